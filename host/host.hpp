@@ -1,0 +1,36 @@
+#pragma once
+// A host shows the emulated PC somewhere (a window, a terminal, nowhere) and feeds its keyboard.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/host_link.hpp"
+#include "pc/machine.hpp"
+
+namespace host {
+
+// Everything the environment sets (DOSVGA_*), parsed and checked before the program starts.
+struct HostSettings {
+    std::string program_name;                       // window title, from argv[0]
+    std::string kind;                               // "window", "terminal" or "headless"
+    std::optional<std::vector<pc::KeyScriptEntry>> key_script;  // DOSVGA_KEYS
+    std::string shot_path;                          // DOSVGA_SHOT, empty: none
+    std::string record_path;                        // DOSVGA_RECORD, empty: none
+    uint64_t speed = 0;                             // DOSVGA_SPEED ops per emulated ms, 0: unlimited
+};
+
+class Host : public pc::HostLink {
+public:
+    // Opens what the host shows the PC in (window, alternate screen); throws std::runtime_error.
+    virtual void start(pc::Machine& machine) = 0;
+    // Restores everything start() changed; safe to call more than once.
+    virtual void shutdown() = 0;
+};
+
+std::unique_ptr<Host> make_headless_host(const HostSettings& settings);
+std::unique_ptr<Host> make_window_host(const HostSettings& settings);
+std::unique_ptr<Host> make_terminal_host(const HostSettings& settings);
+
+}  // namespace host

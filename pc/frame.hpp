@@ -1,0 +1,31 @@
+#pragma once
+// One refresh as the VGA sends it to the monitor: a DAC index per pixel plus the DAC itself.
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+struct DacEntry {
+    uint8_t red = 0, green = 0, blue = 0;  // 6-bit components, 0..63
+};
+
+struct Frame {
+    static constexpr int max_width = 720;
+    static constexpr int max_height = 480;
+
+    uint16_t width = 0;   // pixels per line after the 256-colour shift (320, 640, 720)
+    uint16_t height = 0;  // lines as displayed (400 for 200-line modes, 480 for mode 12h)
+    // True when every even line is repeated on the following odd one, so a picture of
+    // the mode shows each line pair once (320 x 400 raster -> 320 x 200 picture).
+    bool lines_doubled = false;
+    bool graphics = false;  // attribute controller graphics enable at scan-out time
+    std::array<uint8_t, max_width * max_height> pixels{};  // row-major, stride = width
+    std::array<DacEntry, 256> dac{};
+
+    uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Picture size: lines shown once when doubled.
+    int picture_height() const { return lines_doubled ? height / 2 : height; }
+    uint8_t picture_at(int x, int y) const { return at(x, lines_doubled ? 2 * y : y); }
+};
+
+}  // namespace pc

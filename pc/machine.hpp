@@ -1,0 +1,64 @@
+#pragma once
+// The one emulated PC: VGA, video BIOS, ROM, keyboard controller, DOS and the emulated clock.
+// Programs reach it through common/screen and common/runtime; host/ drives it from outside.
+#include <cstdint>
+#include <vector>
+
+#include "pc/frame.hpp"
+#include "pc/host_link.hpp"
+
+namespace pc {
+
+// Thrown by DOS function 4Ch; unwinds the program body to the launcher.
+struct ProgramEnd {
+    uint8_t code;
+};
+
+// From the N-th read of port 60h on (counted from 1), the port returns `byte`.
+struct KeyScriptEntry {
+    uint64_t read_number;
+    uint8_t byte;
+};
+
+class Machine {
+public:
+    // Power-on state: text mode 03h set by the BIOS, cleared memory, interrupts enabled,
+    // emulated clock at 0, no key script, no host (frames and turns go nowhere).
+    void reset();
+    void attach(HostLink* link);
+
+    // ---- CPU side -------------------------------------------------------------------
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+    void out_word(uint16_t port, uint16_t value);  // low byte to port, high byte to port + 1
+    uint8_t read_byte(uint16_t segment, uint16_t offset);
+    void write_byte(uint16_t segment, uint16_t offset, uint8_t value);
+    void write_word(uint16_t segment, uint16_t offset, uint16_t value);  // little-endian
+    void cli();
+    void sti();
+    bool interrupts_enabled() const;
+
+    // ---- BIOS and DOS services ------------------------------------------------------
+    void bios_set_mode(uint8_t mode);                                   // int 10h AH=00h
+    void bios_write_pixel(uint8_t page, uint16_t x, uint16_t y, uint8_t colour);  // AH=0Ch
+    void bios_teletype(uint8_t ch);                                     // AH=0Eh
+    void dos_console_out(uint8_t ch);                 // int 21h AH=06h: host console + teletype
+    uint32_t dos_get_vector(uint8_t number);          // AH=35h: segment << 16 | offset
+    void dos_set_vector(uint8_t number, uint32_t segment_offset);  // AH=25h
+    [[noreturn]] void dos_terminate(uint8_t code);   // AH=4Ch: throws ProgramEnd
+
+    // ---- host side ------------------------------------------------------------------
+    void deliver_key_byte(uint8_t byte);  // the keyboard controller received a scan-code byte
+    void set_key_script(std::vector<KeyScriptEntry> script);
+    uint64_t key_port_reads() const;
+    uint64_t now_ns() const;
+    void advance_to(uint64_t ns);  // moves the clock on; reports each completed refresh
+    // The picture for a screenshot: the current scan-out in a graphics mode, else the one
+    // taken just before the last switch away from a graphics mode. False when there is none.
+    bool graphics_picture(Frame& out);
+    void scan_out(Frame& out);  // the display as the registers show it now
+};
+
+Machine& the_pc();
+
+}  // namespace pc
