@@ -1,0 +1,26 @@
+#pragma once
+// 8-bit indexed PNG files through libpng: screenshots and the test pictures compared with them.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct IndexedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // row-major palette indices
+    std::array<std::array<uint8_t, 3>, 256> palette{};
+    int palette_size = 0;
+    // pHYs chunk: pixels per unit across and down (no unit: an aspect ratio); 0: no chunk.
+    uint32_t phys_x = 0, phys_y = 0;
+};
+
+// Writes beside `path` and renames into place, so a failed write never leaves half a file there.
+// Throws std::runtime_error with a one-line message naming `path`.
+void write_indexed_png(const IndexedImage& image, const std::string& path);
+
+// Reads an 8-bit indexed PNG; throws std::runtime_error for anything else.
+IndexedImage read_indexed_png(const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,78 @@
+#pragma once
+// End-to-end test support: run the installed programs, read their PNG shots, compare pictures.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/indexed_png.hpp"
+
+namespace testsupport {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+struct RunResult {
+    int exit_code = -1;   // the program's exit status; -1 when it ended by a signal
+    std::string out;      // standard output, byte for byte
+    std::string err;      // standard error
+    int term_signal = 0;  // the signal that ended it, 0 when it exited
+    bool timed_out = false;
+};
+
+// Where the installed programs are (<build>/stage/bin).
+std::string installed_path(const std::string& name);
+
+// A started program: standard input /dev/null, standard output and error captured. The
+// environment is the test's own less any DOSVGA_* variable, plus `env`; DOSVGA_HOST defaults to
+// headless. The destructor kills a program that was never waited for.
+class Process {
+  public:
+    Process(const std::string& path, const Environment& env);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // True once the program has installed a handler for `signal` (read from /proc).
+    bool catches(int signal) const;
+    // Collects all output and the exit status; kills the program after `limit`.
+    RunResult wait(std::chrono::seconds limit = std::chrono::seconds(600));
+
+  private:
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+};
+
+// Runs the installed program <bin>/<name> and waits for it.
+RunResult run_program(const std::string& name, const Environment& env);
+// The same for any executable path (test probes that are not installed).
+RunResult run_executable(const std::string& path, const Environment& env);
+
+// The pixels, palette and pHYs of an indexed PNG.
+struct Picture : host::IndexedImage {
+    std::string source_path;  // the file it was read from, empty when built in memory
+
+    uint8_t at(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// Reads an 8-bit indexed PNG through libpng; throws std::runtime_error for anything else.
+Picture read_png(const std::string& path);
+// Writes `picture` as an 8-bit indexed PNG (with its pHYs when set); throws on I/O error.
+void write_png(const Picture& picture, const std::string& path);
+
+// A fresh path (nothing there yet) in a temporary directory of the current test.
+std::string temp_path(const std::string& leaf);
+
+// Same size, same palette, same pixels. On a mismatch names the first differing pixel and
+// writes the actual picture beside the expected file (or into the test's temp directory).
+::testing::AssertionResult pictures_equal(const Picture& expected, const Picture& actual,
+                                          const std::string& label);
+
+}  // namespace testsupport
