@@ -1,11 +1,199 @@
-#include <stdexcept>
+#include <gif_lib.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "host/record/gif_clock.hpp"
 #include "host/record/recorder.hpp"
 
 namespace host {
+namespace {
 
-std::unique_ptr<Recorder> Recorder::open(const std::string&) {
-    throw std::runtime_error("recording not available yet");
+// Browsers show shorter delays as a tenth of a second, so nothing shorter is ever written.
+constexpr uint64_t min_delay_cs = 2;
+constexpr uint64_t max_delay_cs = 65535;  // the field is 16 bits; longer holds repeat the frame
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<GifPixelType> pixels;
+    std::array<GifColorType, 256> colours{};
+
+    bool same_size(const pc::Frame& frame) const {
+        return width == frame.width && height == frame.picture_height();
+    }
+};
+
+uint8_t widen(uint8_t component) {
+    const auto c = static_cast<uint8_t>(component & 0x3F);
+    return static_cast<uint8_t>((c << 2) | (c >> 4));
+}
+
+void take_picture(const pc::Frame& frame, Picture& picture) {
+    picture.width = frame.width;
+    picture.height = frame.picture_height();
+    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* line =
+            &frame.pixels[static_cast<size_t>(frame.lines_doubled ? 2 * y : y) * frame.width];
+        std::copy(line, line + picture.width,
+                  picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
+    }
+    for (size_t i = 0; i < picture.colours.size(); ++i) {
+        picture.colours[i] = {widen(frame.dac[i].red), widen(frame.dac[i].green),
+                              widen(frame.dac[i].blue)};
+    }
+}
+
+bool same_colours(const std::array<GifColorType, 256>& a, const std::array<GifColorType, 256>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](const GifColorType& x, const GifColorType& y) {
+                          return x.Red == y.Red && x.Green == y.Green && x.Blue == y.Blue;
+                      });
+}
+
+// GIF's pixel aspect byte: (width / height of a pixel) * 64 - 15; 0 says square.
+GifByteType aspect_byte(const Picture& picture) {
+    const int shown_height = picture.width * 3 / 4;
+    if (shown_height == picture.height) return 0;
+    const double ratio = static_cast<double>(picture.height) / shown_height;
+    return static_cast<GifByteType>(ratio * 64.0 - 15.0 + 0.5);
+}
+
+class ColourMap {
+  public:
+    explicit ColourMap(const std::array<GifColorType, 256>& colours)
+        : map_(GifMakeMapObject(256, colours.data())) {
+        if (map_ == nullptr) throw std::bad_alloc();
+    }
+    ~ColourMap() { GifFreeMapObject(map_); }
+    ColourMap(const ColourMap&) = delete;
+    ColourMap& operator=(const ColourMap&) = delete;
+    ColorMapObject* get() const { return map_; }
+
+  private:
+    ColorMapObject* map_;
+};
+
+// Refreshes arrive with their emulated times; a frame is written once the next one shows how
+// long it stayed. One committed frame is held back so that a refresh closer than the shortest
+// delay to the end can still be merged into it.
+class GifRecorder final : public Recorder {
+  public:
+    GifRecorder(GifFileType* gif, std::string path) : gif_(gif), path_(std::move(path)) {}
+    ~GifRecorder() override {
+        if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+    }
+
+    void add_frame(const pc::Frame& frame, uint64_t now_ns) override {
+        if (!frame.graphics || gif_ == nullptr) return;
+        if (!clock_) {
+            clock_.emplace(now_ns);
+            take_picture(frame, pending_);
+            return;
+        }
+        if (!pending_.same_size(frame)) return;  // one GIF has one picture size
+        const uint64_t due = clock_->due_cs(now_ns);
+        if (due >= min_delay_cs) {
+            if (held_delay_cs_ > 0) write(held_, held_delay_cs_);
+            std::swap(held_, pending_);
+            held_delay_cs_ = due;
+            clock_->commit(due);
+        }
+        take_picture(frame, pending_);
+    }
+
+    void finish(uint64_t end_ns) override {
+        if (gif_ == nullptr) return;
+        if (!clock_) {
+            // Nothing graphic was shown: a single black pixel keeps the file a valid picture.
+            pending_.width = pending_.height = 1;
+            pending_.pixels.assign(1, 0);
+            write(pending_, min_delay_cs);
+        } else {
+            const uint64_t due = clock_->due_cs(end_ns);
+            if (due >= min_delay_cs || held_delay_cs_ == 0) {
+                if (held_delay_cs_ > 0) write(held_, held_delay_cs_);
+                write(pending_, std::max(due, min_delay_cs));
+            } else {
+                write(pending_, held_delay_cs_ + due);
+            }
+        }
+        GifFileType* gif = std::exchange(gif_, nullptr);
+        int error = 0;
+        if (EGifCloseFile(gif, &error) != GIF_OK) fail(error);
+    }
+
+  private:
+    void write(const Picture& picture, uint64_t delay_cs) {
+        if (!screen_written_) write_screen(picture);
+        const bool local_colours = !same_colours(picture.colours, screen_colours_);
+        std::optional<ColourMap> colours;
+        if (local_colours) colours.emplace(picture.colours);
+        while (delay_cs > 0) {
+            const uint64_t part = delay_cs > max_delay_cs ? max_delay_cs : delay_cs;
+            delay_cs -= part;
+            GraphicsControlBlock control{};
+            control.DisposalMode = DISPOSE_DO_NOT;
+            control.DelayTime = static_cast<int>(part);
+            control.TransparentColor = NO_TRANSPARENT_COLOR;
+            GifByteType extension[4];
+            const size_t length = EGifGCBToExtension(&control, extension);
+            check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
+                                   extension));
+            check(EGifPutImageDesc(gif_, 0, 0, picture.width, picture.height, false,
+                                   colours ? colours->get() : nullptr));
+            // giflib takes a non-const line; it does not write to it.
+            auto* pixels = const_cast<GifPixelType*>(picture.pixels.data());
+            check(EGifPutLine(gif_, pixels, picture.width * picture.height));
+        }
+    }
+
+    void write_screen(const Picture& picture) {
+        screen_colours_ = picture.colours;
+        const ColourMap colours(picture.colours);
+        EGifSetGifVersion(gif_, true);
+        gif_->AspectByte = aspect_byte(picture);
+        check(EGifPutScreenDesc(gif_, picture.width, picture.height, 8, 0, colours.get()));
+        // Play in a loop, as a browser shows a recording.
+        static const GifByteType netscape[] = "NETSCAPE2.0";
+        static const GifByteType loop_forever[] = {1, 0, 0};
+        check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE));
+        check(EGifPutExtensionBlock(gif_, 11, netscape));
+        check(EGifPutExtensionBlock(gif_, 3, loop_forever));
+        check(EGifPutExtensionTrailer(gif_));
+        screen_written_ = true;
+    }
+
+    void check(int result) {
+        if (result != GIF_OK) fail(gif_->Error);
+    }
+    [[noreturn]] void fail(int error) const {
+        throw std::runtime_error("cannot write recording " + path_ + ": " + GifErrorString(error));
+    }
+
+    GifFileType* gif_;
+    std::string path_;
+    std::optional<GifClock> clock_;
+    Picture pending_;  // the latest refresh; how long it shows is not known yet
+    Picture held_;     // committed with held_delay_cs_, not written yet
+    uint64_t held_delay_cs_ = 0;
+    bool screen_written_ = false;
+    std::array<GifColorType, 256> screen_colours_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Recorder> Recorder::open(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (gif == nullptr) {
+        throw std::runtime_error("cannot write recording " + path + ": " + GifErrorString(error));
+    }
+    return std::make_unique<GifRecorder>(gif, path);
 }
 
 }  // namespace host
