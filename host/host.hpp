@@ -13,18 +13,21 @@ namespace host {
 
 // Everything the environment sets (DOSVGA_*), parsed and checked before the program starts.
 struct HostSettings {
-    std::string program_name;                       // window title, from argv[0]
-    std::string kind;                               // "window", "terminal" or "headless"
+    std::string program_name;  // window title, from argv[0]
+    std::string kind;          // "window", "terminal" or "headless"
     std::optional<std::vector<pc::KeyScriptEntry>> key_script;  // DOSVGA_KEYS
-    std::string shot_path;                          // DOSVGA_SHOT, empty: none
-    std::string record_path;                        // DOSVGA_RECORD, empty: none
-    uint64_t speed = 0;                             // DOSVGA_SPEED ops per emulated ms, 0: unlimited
+    std::string shot_path;                                      // DOSVGA_SHOT, empty: none
+    std::string record_path;                                    // DOSVGA_RECORD, empty: none
+    uint64_t speed = 0;  // DOSVGA_SPEED ops per emulated ms, 0: unlimited
 };
 
 class Host : public pc::HostLink {
-public:
+  public:
     // Opens what the host shows the PC in (window, alternate screen); throws std::runtime_error.
     virtual void start(pc::Machine& machine) = 0;
+    // The program ended at emulated time `end_ns`: completes what was being recorded;
+    // throws std::runtime_error on an I/O error.
+    virtual void finish(uint64_t end_ns) = 0;
     // Restores everything start() changed; safe to call more than once.
     virtual void shutdown() = 0;
 };

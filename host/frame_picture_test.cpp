@@ -1,0 +1,56 @@
+#include "host/frame_picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace host {
+namespace {
+
+TEST(FramePicture, WidensEachSixBitComponent) {
+    EXPECT_EQ(widen_dac_component(0), 0);
+    EXPECT_EQ(widen_dac_component(1), 4);
+    EXPECT_EQ(widen_dac_component(16), 65);
+    EXPECT_EQ(widen_dac_component(42), 170);
+    EXPECT_EQ(widen_dac_component(63), 255);
+    EXPECT_EQ(widen_dac_component(64 + 5), widen_dac_component(5));  // the DAC keeps 6 bits
+}
+
+TEST(FramePicture, ShowsDoubledLinesOnceWithTallPixels) {
+    auto frame = std::make_unique<pc::Frame>();
+    frame->width = 320;
+    frame->height = 400;
+    frame->lines_doubled = true;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            // Odd lines differ, so a picture taking them would show it.
+            frame->pixels[static_cast<size_t>(y * 320 + x)] =
+                static_cast<uint8_t>(y % 2 ? 255 : (x + y / 2) & 0x7F);
+        }
+    }
+    frame->dac[7] = {63, 32, 1};
+    const IndexedImage picture = frame_picture(*frame);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 200);
+    EXPECT_EQ(picture.pixels[199 * 320 + 5], (5 + 199) & 0x7F);
+    EXPECT_EQ(picture.pixels[1 * 320 + 0], 1);
+    EXPECT_EQ(picture.palette_size, 256);
+    EXPECT_EQ(picture.palette[7], (std::array<uint8_t, 3>{255, 130, 4}));
+    EXPECT_EQ(picture.phys_x, 6U);
+    EXPECT_EQ(picture.phys_y, 5U);
+}
+
+TEST(FramePicture, SquarePixelsAt640By480) {
+    auto frame = std::make_unique<pc::Frame>();
+    frame->width = 640;
+    frame->height = 480;
+    frame->pixels[479 * 640 + 639] = 15;
+    const IndexedImage picture = frame_picture(*frame);
+    EXPECT_EQ(picture.height, 480);
+    EXPECT_EQ(picture.pixels.back(), 15);
+    EXPECT_EQ(picture.phys_x, 1U);
+    EXPECT_EQ(picture.phys_y, 1U);
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,47 @@
+// Nothing shown, nothing waited for: the emulated clock jumps to each edge a program polls for.
+#include "host/host_base.hpp"
+
+namespace host {
+namespace {
+
+constexpr uint8_t esc_make_code = 0x01;
+// Without a key script nobody can press Esc: it comes by itself after a minute of emulated
+// time or at this many key port reads, whichever is first. The read count leaves room for
+// programs that end on their own (the mandala reaches its end after about 509,000 reads).
+constexpr uint64_t default_end_ns = 60'000'000'000;
+constexpr uint64_t default_end_read = 2'000'000;
+
+class HeadlessHost final : public HostBase {
+  public:
+    using HostBase::HostBase;
+
+    void start(pc::Machine& machine) override {
+        HostBase::start(machine);
+        if (!settings().key_script) {
+            machine.set_key_script({{default_end_read, esc_make_code}});
+            esc_due_ = true;
+        }
+    }
+    void service(uint64_t now_ns) override { take_turn(now_ns); }
+    void wait_until(uint64_t until_ns) override { take_turn(until_ns); }
+    void idle(uint64_t now_ns) override { take_turn(now_ns); }
+
+  private:
+    void take_turn(uint64_t now_ns) {
+        end_if_signalled();
+        if (esc_due_ && now_ns >= default_end_ns) {
+            esc_due_ = false;
+            machine().deliver_key_byte(esc_make_code);
+        }
+    }
+
+    bool esc_due_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_headless_host(const HostSettings& settings) {
+    return std::make_unique<HeadlessHost>(settings);
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+#include "host/host_base.hpp"
+
+#include <cstdio>
+
+#include "host/end_signals.hpp"
+
+namespace host {
+
+HostBase::HostBase(HostSettings settings) : settings_(std::move(settings)) {
+    catch_end_signals();
+}
+
+void HostBase::start(pc::Machine& machine) {
+    machine_ = &machine;
+    if (!settings_.record_path.empty()) recorder_ = Recorder::open(settings_.record_path);
+}
+
+void HostBase::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
+    if (recorder_) recorder_->add_frame(frame, now_ns);
+}
+
+void HostBase::console_out(uint8_t byte) {
+    std::fputc(byte, stdout);
+}
+
+void HostBase::finish(uint64_t end_ns) {
+    if (recorder_) {
+        // Dropped first: a failing trailer is reported once, not again at the next finish.
+        const std::unique_ptr<Recorder> recorder = std::move(recorder_);
+        recorder->finish(end_ns);
+    }
+}
+
+void HostBase::shutdown() {
+    std::fflush(stdout);
+}
+
+void HostBase::end_if_signalled() {
+    if (const int signal = pending_end_signal()) {
+        throw pc::ProgramEnd{static_cast<uint8_t>(128 + signal)};
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+#pragma once
+// What every host shares: its settings, the optional recording, the end signals and the
+// console on standard output. Window, terminal and headless hosts derive from it; a derived
+// start() calls HostBase::start first, and every turn (service, wait_until, idle) begins
+// with end_if_signalled().
+#include <cstdint>
+#include <memory>
+
+#include "host/host.hpp"
+#include "host/record/recorder.hpp"
+
+namespace host {
+
+class HostBase : public Host {
+  public:
+    // Catches SIGINT and SIGTERM from here on.
+    explicit HostBase(HostSettings settings);
+
+    // Opens the DOSVGA_RECORD file (throws std::runtime_error if it cannot).
+    void start(pc::Machine& machine) override;
+    // Hands the refresh to the recording.
+    void frame_ready(const pc::Frame& frame, uint64_t now_ns) override;
+    // Standard output, byte for byte, flushed at shutdown.
+    void console_out(uint8_t byte) override;
+    // Completes the recording at the program's end.
+    void finish(uint64_t end_ns) override;
+    // Flushes the console; safe to call more than once.
+    void shutdown() override;
+
+  protected:
+    // Throws pc::ProgramEnd{128 + signal} once SIGINT or SIGTERM has arrived, so the program
+    // unwinds to the launcher, which shuts the host down and ends with 130 or 143.
+    static void end_if_signalled();
+
+    const HostSettings& settings() const { return settings_; }
+    // Valid from start() on.
+    pc::Machine& machine() const { return *machine_; }
+
+  private:
+    HostSettings settings_;
+    pc::Machine* machine_ = nullptr;
+    std::unique_ptr<Recorder> recorder_;
+};
+
+}  // namespace host

@@ -1,0 +1,73 @@
+#include "host/settings.hpp"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "host/key_script.hpp"
+#include "host/settings_error.hpp"
+
+namespace host {
+namespace {
+
+const char* const known_variables[] = {"DOSVGA_HOST",    "DOSVGA_KEYS",  "DOSVGA_SHOT",
+                                       "DOSVGA_RECORD",  "DOSVGA_SPEED", "DISPLAY",
+                                       "WAYLAND_DISPLAY"};
+
+std::string variable(const Surroundings& surroundings, const std::string& name) {
+    const auto found = surroundings.variables.find(name);
+    return found == surroundings.variables.end() ? "" : found->second;
+}
+
+std::string host_kind(const Surroundings& surroundings) {
+    const std::string chosen = variable(surroundings, "DOSVGA_HOST");
+    if (chosen == "window" || chosen == "terminal" || chosen == "headless") return chosen;
+    if (!chosen.empty()) {
+        throw SettingsError("DOSVGA_HOST: unknown host \"" + chosen +
+                            "\" (window, terminal or headless)");
+    }
+    if (!variable(surroundings, "DISPLAY").empty() ||
+        !variable(surroundings, "WAYLAND_DISPLAY").empty()) {
+        return "window";
+    }
+    return surroundings.stdout_is_terminal ? "terminal" : "headless";
+}
+
+uint64_t speed(const std::string& text) {
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        throw SettingsError("DOSVGA_SPEED: \"" + text +
+                            "\" is not a whole number of operations per millisecond");
+    }
+    return value;
+}
+
+}  // namespace
+
+HostSettings parse_settings(const Surroundings& surroundings) {
+    HostSettings settings;
+    settings.program_name = surroundings.program_name;
+    settings.kind = host_kind(surroundings);
+    const std::string keys = variable(surroundings, "DOSVGA_KEYS");
+    if (!keys.empty()) settings.key_script = parse_key_script(keys);
+    settings.shot_path = variable(surroundings, "DOSVGA_SHOT");
+    settings.record_path = variable(surroundings, "DOSVGA_RECORD");
+    const std::string speed_text = variable(surroundings, "DOSVGA_SPEED");
+    if (!speed_text.empty()) settings.speed = speed(speed_text);
+    return settings;
+}
+
+Surroundings current_surroundings(const char* argv0) {
+    Surroundings surroundings;
+    const std::string path = argv0 ? argv0 : "dosvga";
+    surroundings.program_name = path.substr(path.rfind('/') + 1);
+    for (const char* name : known_variables) {
+        if (const char* value = std::getenv(name)) surroundings.variables[name] = value;
+    }
+    surroundings.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
+    return surroundings;
+}
+
+}  // namespace host

@@ -1,0 +1,72 @@
+#include "host/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "host/settings_error.hpp"
+
+namespace host {
+namespace {
+
+Surroundings with(std::map<std::string, std::string> variables, bool terminal = false) {
+    return Surroundings{"firead", std::move(variables), terminal};
+}
+
+TEST(Settings, ChoosesTheHost) {
+    struct Case {
+        std::map<std::string, std::string> variables;
+        bool terminal;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {{}, false, "headless"},
+        {{}, true, "terminal"},
+        {{{"DISPLAY", ":0"}}, false, "window"},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true, "window"},
+        {{{"DISPLAY", ""}}, true, "terminal"},  // an empty variable counts as unset
+        {{{"DISPLAY", ":0"}, {"DOSVGA_HOST", "headless"}}, true, "headless"},
+        {{{"DOSVGA_HOST", "terminal"}}, false, "terminal"},
+        {{{"DOSVGA_HOST", "window"}}, false, "window"},
+        {{{"DOSVGA_HOST", ""}}, false, "headless"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_settings(with(c.variables, c.terminal)).kind, c.kind);
+    }
+}
+
+TEST(Settings, RefusesAnUnknownHost) {
+    try {
+        parse_settings(with({{"DOSVGA_HOST", "Window"}}));
+        FAIL();
+    } catch (const SettingsError& error) {
+        EXPECT_STREQ(error.what(),
+                     "DOSVGA_HOST: unknown host \"Window\" (window, terminal or headless)");
+    }
+}
+
+TEST(Settings, TakesPathsKeysAndSpeed) {
+    const HostSettings settings = parse_settings(with({{"DOSVGA_SHOT", "a.png"},
+                                                       {"DOSVGA_RECORD", "b.gif"},
+                                                       {"DOSVGA_KEYS", "3:01"},
+                                                       {"DOSVGA_SPEED", "4770"}}));
+    EXPECT_EQ(settings.program_name, "firead");
+    EXPECT_EQ(settings.shot_path, "a.png");
+    EXPECT_EQ(settings.record_path, "b.gif");
+    ASSERT_TRUE(settings.key_script);
+    EXPECT_EQ(settings.key_script->at(0).read_number, 3U);
+    EXPECT_EQ(settings.speed, 4770U);
+
+    const HostSettings plain = parse_settings(with({{"DOSVGA_KEYS", ""}}));
+    EXPECT_FALSE(plain.key_script);
+    EXPECT_TRUE(plain.shot_path.empty());
+    EXPECT_EQ(plain.speed, 0U);
+}
+
+TEST(Settings, RefusesABadSpeedOrKeyScript) {
+    for (const char* speed : {"fast", "-1", "12ms", "99999999999999999999"}) {
+        EXPECT_THROW(parse_settings(with({{"DOSVGA_SPEED", speed}})), SettingsError) << speed;
+    }
+    EXPECT_THROW(parse_settings(with({{"DOSVGA_KEYS", "1:1"}})), SettingsError);
+}
+
+}  // namespace
+}  // namespace host
