@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/frame_picture.hpp"
 #include "host/record/gif_clock.hpp"
 #include "host/record/recorder.hpp"
 
@@ -17,34 +18,21 @@ namespace {
 constexpr uint64_t min_delay_cs = 2;
 constexpr uint64_t max_delay_cs = 65535;  // the field is 16 bits; longer holds repeat the frame
 
+// A refresh as the shot shows it, with the colours as giflib takes them.
 struct Picture {
-    int width = 0, height = 0;
-    std::vector<GifPixelType> pixels;
+    IndexedImage image;
     std::array<GifColorType, 256> colours{};
 
     bool same_size(const pc::Frame& frame) const {
-        return width == frame.width && height == frame.picture_height();
+        return image.width == frame.width && image.height == frame.picture_height();
     }
 };
 
-uint8_t widen(uint8_t component) {
-    const auto c = static_cast<uint8_t>(component & 0x3F);
-    return static_cast<uint8_t>((c << 2) | (c >> 4));
-}
-
 void take_picture(const pc::Frame& frame, Picture& picture) {
-    picture.width = frame.width;
-    picture.height = frame.picture_height();
-    picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* line =
-            &frame.pixels[static_cast<size_t>(frame.lines_doubled ? 2 * y : y) * frame.width];
-        std::copy(line, line + picture.width,
-                  picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
-    }
+    picture.image = frame_picture(frame);
     for (size_t i = 0; i < picture.colours.size(); ++i) {
-        picture.colours[i] = {widen(frame.dac[i].red), widen(frame.dac[i].green),
-                              widen(frame.dac[i].blue)};
+        const auto& [red, green, blue] = picture.image.palette[i];
+        picture.colours[i] = {red, green, blue};
     }
 }
 
@@ -56,10 +44,9 @@ bool same_colours(const std::array<GifColorType, 256>& a, const std::array<GifCo
 }
 
 // GIF's pixel aspect byte: (width / height of a pixel) * 64 - 15; 0 says square.
-GifByteType aspect_byte(const Picture& picture) {
-    const int shown_height = picture.width * 3 / 4;
-    if (shown_height == picture.height) return 0;
-    const double ratio = static_cast<double>(picture.height) / shown_height;
+GifByteType aspect_byte(const IndexedImage& image) {
+    if (image.phys_x == image.phys_y) return 0;
+    const double ratio = static_cast<double>(image.phys_y) / image.phys_x;
     return static_cast<GifByteType>(ratio * 64.0 - 15.0 + 0.5);
 }
 
@@ -110,8 +97,8 @@ class GifRecorder final : public Recorder {
         if (gif_ == nullptr) return;
         if (!clock_) {
             // Nothing graphic was shown: a single black pixel keeps the file a valid picture.
-            pending_.width = pending_.height = 1;
-            pending_.pixels.assign(1, 0);
+            pending_.image.width = pending_.image.height = 1;
+            pending_.image.pixels.assign(1, 0);
             write(pending_, min_delay_cs);
         } else {
             const uint64_t due = clock_->due_cs(end_ns);
@@ -144,11 +131,11 @@ class GifRecorder final : public Recorder {
             const size_t length = EGifGCBToExtension(&control, extension);
             check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
                                    extension));
-            check(EGifPutImageDesc(gif_, 0, 0, picture.width, picture.height, false,
+            check(EGifPutImageDesc(gif_, 0, 0, picture.image.width, picture.image.height, false,
                                    colours ? colours->get() : nullptr));
             // giflib takes a non-const line; it does not write to it.
-            auto* pixels = const_cast<GifPixelType*>(picture.pixels.data());
-            check(EGifPutLine(gif_, pixels, picture.width * picture.height));
+            auto* pixels = const_cast<GifPixelType*>(picture.image.pixels.data());
+            check(EGifPutLine(gif_, pixels, picture.image.width * picture.image.height));
         }
     }
 
@@ -156,8 +143,9 @@ class GifRecorder final : public Recorder {
         screen_colours_ = picture.colours;
         const ColourMap colours(picture.colours);
         EGifSetGifVersion(gif_, true);
-        gif_->AspectByte = aspect_byte(picture);
-        check(EGifPutScreenDesc(gif_, picture.width, picture.height, 8, 0, colours.get()));
+        gif_->AspectByte = aspect_byte(picture.image);
+        check(EGifPutScreenDesc(gif_, picture.image.width, picture.image.height, 8, 0,
+                                colours.get()));
         // Play in a loop, as a browser shows a recording.
         static const GifByteType netscape[] = "NETSCAPE2.0";
         static const GifByteType loop_forever[] = {1, 0, 0};
