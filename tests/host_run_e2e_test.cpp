@@ -1,0 +1,62 @@
+// A headless run: the key script, the default end when nobody can press Esc, and signals.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "tests/probe/probe_path.hpp"
+#include "tests/support/harness.hpp"
+
+namespace {
+
+using testsupport::run_executable;
+
+TEST(KeyScript, EachByteFromItsReadOnUntilTheNext) {
+    const auto result =
+        run_executable(probe_path("probe_keys"), {{"DOSVGA_KEYS", "5:1e,6:9E,9:2a,700:01"}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "5:1E\r\n6:9E\r\n9:2A\r\n700:01\r\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(DefaultEnd, EscAtTheTwoMillionthKeyReadWhenTheClockStands) {
+    const auto result = run_executable(probe_path("probe_keys"), {});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "2000000:01\r\n");
+}
+
+TEST(DefaultEnd, EscAfterSixtySecondsOfRefreshes) {
+    const auto result = run_executable(probe_path("probe_retrace"), {});
+    EXPECT_EQ(result.exit_code, 0);
+    // About 70 refreshes a second in text mode.
+    const int frames = std::stoi(result.out);
+    EXPECT_GE(frames, 60 * 70);
+    EXPECT_LE(frames, 60 * 71);
+    EXPECT_EQ(result.out, std::to_string(frames) + "\r\n");
+}
+
+TEST(DefaultEnd, KeyScriptAloneDecides) {
+    const auto result = run_executable(probe_path("probe_retrace"), {{"DOSVGA_KEYS", "10:01"}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "10\r\n");
+}
+
+TEST(Signals, EndTheProgramCleanlyWith128PlusTheSignal) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        // Never Esc: only the signal can end it.
+        testsupport::Process probe(probe_path("probe_keys"), {{"DOSVGA_KEYS", "5:1e"}});
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!probe.catches(signal) && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(probe.catches(signal));
+        kill(probe.pid(), signal);
+        const auto result = probe.wait(std::chrono::seconds(60));
+        EXPECT_FALSE(result.timed_out);
+        EXPECT_EQ(result.term_signal, 0);
+        EXPECT_EQ(result.exit_code, 128 + signal);
+        EXPECT_EQ(result.out, "5:1E\r\n");  // the console was flushed on the way out
+    }
+}
+
+}  // namespace
