@@ -55,6 +55,7 @@ void await_retrace() {
 }
 
 void load_dac_entry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    note("dac");
     state().dac[index] = {red, green, blue};
     state().dac_order.push_back(index);
 }
@@ -78,6 +79,7 @@ void port_out(uint16_t port, uint8_t value) {
 }
 
 uint8_t rom_font_row(int16_t code, uint16_t row) {
+    note("font");
     state().font_codes.push_back(code);
     return state().font ? state().font(code, row) : 0;
 }
@@ -94,7 +96,7 @@ void VideoWindowAccess::write_byte(uint16_t offset, uint8_t value) const {
 }
 
 void VideoWindowAccess::write_word(uint16_t offset, uint16_t value) const {
-    ++state().word_writes;
+    note("word");
     state().video[offset] = static_cast<uint8_t>(value);
     state().video[static_cast<uint16_t>(offset + 1)] = static_cast<uint8_t>(value >> 8);
 }

@@ -12,11 +12,12 @@ namespace fake_screen {
 using FontRow = uint8_t (*)(int16_t code, uint16_t row);
 
 struct State {
-    std::vector<std::string> log;  // "cli", "mode 13", "outw 3C4 0604", "in 3D5", "retrace", ...
+    // Every call in order: "cli", "mode 13", "outw 3C4 0604", "in 3D5", "dac", "font", "key",
+    // "retrace", "word", ...
+    std::vector<std::string> log;
     std::array<std::array<uint8_t, 3>, 256> dac{};
     std::vector<uint8_t> dac_order;  // indices in load order
     std::array<uint8_t, 65536> video{};
-    uint64_t word_writes = 0;
     uint8_t crtc_max_scan_line = 0x41;  // mode 13h's value
     // Port 60h: the n-th read returns keys[n - 1]; the last entry repeats.
     std::vector<uint8_t> keys{0x00};
