@@ -1,0 +1,42 @@
+#pragma once
+// The picture as terminal cells: each cell an upper half block, its foreground the upper
+// pixel and its background the lower one. Pixels keep equal steps across and down, so the
+// 80 x 50 blocks of a 320 x 200 picture land exactly on 80 x 25 cells.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/frame.hpp"
+
+namespace host {
+
+enum class ColourDepth { true_colour, palette_256 };
+
+// COLORTERM=truecolor or 24bit announce true colour; anything else gets the 256 colours.
+ColourDepth colour_depth_from(const char* colorterm);
+
+// The nearest colour of the 256-colour palette (its 6 x 6 x 6 cube and 24 greys).
+uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue);
+
+struct CellGrid {
+    int columns = 0, rows = 0;
+    // One ink per half cell, row-major over columns x (2 * rows): 0xRRGGBB in true colour,
+    // a palette number in 256 colours.
+    std::vector<uint32_t> inks;
+
+    uint32_t upper(int column, int row) const { return inks[index(column, 2 * row)]; }
+    uint32_t lower(int column, int row) const { return inks[index(column, 2 * row + 1)]; }
+    size_t index(int column, int half_row) const {
+        return static_cast<size_t>(half_row) * static_cast<size_t>(columns) +
+               static_cast<size_t>(column);
+    }
+};
+
+// Fits the frame's picture into columns x rows cells, centred on black.
+CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth);
+
+// The bytes that turn `shown` into `next` on the terminal, one synchronized update; cells that
+// did not change are not written. An empty `shown` (or one of another size) redraws all.
+std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth depth);
+
+}  // namespace host

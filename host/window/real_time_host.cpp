@@ -1,0 +1,86 @@
+#include "host/window/real_time_host.hpp"
+
+#include <algorithm>
+#include <thread>
+
+namespace host {
+namespace {
+
+using std::chrono::nanoseconds;
+
+// Further behind than this and the emulated time is let go instead of caught up.
+constexpr uint64_t max_lag_ns = 100'000'000;
+// Until two refreshes have shown the rate: about 70 Hz.
+constexpr uint64_t default_period_ns = 14'268'000;
+// The host's own waits wake this early and sleep the rest precisely.
+constexpr auto fine_sleep = std::chrono::milliseconds(2);
+
+}  // namespace
+
+void RealTimeHost::start(pc::Machine& machine) {
+    HostBase::start(machine);
+    origin_ = Clock::now() - nanoseconds(machine.now_ns());
+}
+
+Clock::time_point RealTimeHost::wall_time(uint64_t emulated_ns) const {
+    return origin_ + nanoseconds(emulated_ns);
+}
+
+uint64_t RealTimeHost::emulated_time(Clock::time_point wall) const {
+    return wall <= origin_ ? 0 : static_cast<uint64_t>(nanoseconds(wall - origin_).count());
+}
+
+void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
+    HostBase::frame_ready(frame, now_ns);
+    if (now_ns > last_frame_ns_ && last_frame_ns_ != 0) frame_period_ns_ = now_ns - last_frame_ns_;
+    last_frame_ns_ = now_ns;
+    // Refreshes far behind the wall clock are being caught up: only the latest is worth showing.
+    if (emulated_time(Clock::now()) < now_ns + max_lag_ns) show(frame);
+}
+
+void RealTimeHost::service(uint64_t now_ns) {
+    end_if_signalled();
+    take_input();
+    keep_up(now_ns);
+}
+
+void RealTimeHost::wait_until(uint64_t until_ns) {
+    end_if_signalled();
+    const uint64_t wall_now = emulated_time(Clock::now());
+    if (wall_now > until_ns + max_lag_ns) origin_ += nanoseconds(wall_now - until_ns);
+    sleep_until(wall_time(until_ns));
+}
+
+void RealTimeHost::idle(uint64_t now_ns) {
+    end_if_signalled();
+    const uint64_t period = frame_period_ns_ != 0 ? frame_period_ns_ : default_period_ns;
+    const uint64_t next_refresh =
+        std::max(last_frame_ns_, now_ns - std::min(now_ns, period)) + period;
+    wait_for_input(std::min(wall_time(next_refresh), next_own_deadline()));
+    end_if_signalled();
+    take_input();
+    keep_up(now_ns);
+}
+
+void RealTimeHost::sleep_until(Clock::time_point deadline) {
+    for (;;) {
+        take_input();
+        end_if_signalled();
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return;
+        if (deadline - now > fine_sleep) {
+            wait_for_input(std::min(deadline - fine_sleep, next_own_deadline()));
+        } else {
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+}
+
+void RealTimeHost::keep_up(uint64_t now_ns) {
+    const uint64_t wall_now = emulated_time(Clock::now());
+    if (wall_now <= now_ns) return;
+    if (wall_now > now_ns + max_lag_ns) origin_ += nanoseconds(wall_now - now_ns - max_lag_ns);
+    machine().advance_to(emulated_time(Clock::now()));
+}
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#pragma once
+// Hosts that show the PC as it happens: emulated time runs with the monotonic clock from the
+// start of the run. Waits sleep (waking for input), free computing is carried along by moving
+// the emulated clock on, and a stall (a stopped process, a slow display) shifts the mapping
+// instead of being caught up in a burst.
+#include <chrono>
+#include <cstdint>
+
+#include "host/host_base.hpp"
+
+namespace host {
+
+class RealTimeHost : public HostBase {
+  public:
+    using Clock = std::chrono::steady_clock;
+    using HostBase::HostBase;
+
+    void start(pc::Machine& machine) override;
+    void frame_ready(const pc::Frame& frame, uint64_t now_ns) override;
+    void service(uint64_t now_ns) override;
+    void wait_until(uint64_t until_ns) override;
+    void idle(uint64_t now_ns) override;
+
+  protected:
+    // Handles whatever input has arrived, without waiting.
+    virtual void take_input() = 0;
+    // Sleeps until `deadline` or until input arrives, whichever is first.
+    virtual void wait_for_input(Clock::time_point deadline) = 0;
+    // Shows a completed refresh.
+    virtual void show(const pc::Frame& frame) = 0;
+    // The earliest time the host itself needs a turn (a key to release); max() when none.
+    virtual Clock::time_point next_own_deadline() const { return Clock::time_point::max(); }
+
+    Clock::time_point wall_time(uint64_t emulated_ns) const;
+    uint64_t emulated_time(Clock::time_point wall) const;
+
+  private:
+    void sleep_until(Clock::time_point deadline);
+    // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
+    void keep_up(uint64_t now_ns);
+
+    Clock::time_point origin_{};
+    uint64_t last_frame_ns_ = 0;
+    uint64_t frame_period_ns_ = 0;
+};
+
+}  // namespace host
