@@ -22,7 +22,7 @@ void RealTimeHost::start(pc::Machine& machine) {
     origin_ = Clock::now() - nanoseconds(machine.now_ns());
 }
 
-Clock::time_point RealTimeHost::wall_time(uint64_t emulated_ns) const {
+RealTimeHost::Clock::time_point RealTimeHost::wall_time(uint64_t emulated_ns) const {
     return origin_ + nanoseconds(emulated_ns);
 }
 

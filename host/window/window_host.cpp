@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/frame_picture.hpp"
 #include "host/window/picture_fit.hpp"
