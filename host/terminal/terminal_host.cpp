@@ -1,11 +1,181 @@
-#include <stdexcept>
+// The PC in a terminal: half-block cells in true or 256 colours, fitted to the terminal's
+// size, each refresh one synchronized update of the cells that changed.
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-#include "host/host.hpp"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/terminal/cell_picture.hpp"
+#include "host/terminal/terminal_keys.hpp"
+#include "host/terminal/terminal_state.hpp"
+#include "host/window/real_time_host.hpp"
 
 namespace host {
+namespace {
 
-std::unique_ptr<Host> make_terminal_host(const HostSettings&) {
-    throw std::runtime_error("terminal host not available yet");
+// Terminals report no releases: a key is let go this long after it was typed, long enough
+// for a program polling once per refresh to see it down.
+constexpr auto key_hold = std::chrono::milliseconds(100);
+
+volatile sig_atomic_t resized = 0;
+
+void note_resize(int) {
+    resized = 1;
+}
+
+void write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // the terminal has gone; nothing more to show
+        }
+        done += static_cast<size_t>(written);
+    }
+}
+
+class TerminalHost final : public RealTimeHost {
+  public:
+    using RealTimeHost::RealTimeHost;
+    ~TerminalHost() override { shutdown(); }
+
+    void start(pc::Machine& machine) override {
+        if (isatty(output_fd) != 1) {
+            throw std::runtime_error("the terminal host needs a terminal on standard output");
+        }
+        input_fd_ = isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;
+        depth_ = colour_depth_from(std::getenv("COLORTERM"));
+        RealTimeHost::start(machine);
+        struct sigaction action {};
+        action.sa_handler = note_resize;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGWINCH, &action, &previous_resize_action_);
+        take_over_terminal(input_fd_, output_fd);
+        started_ = true;
+        measure();
+    }
+
+    void console_out(uint8_t byte) override { held_console_.push_back(static_cast<char>(byte)); }
+
+    void shutdown() override {
+        if (std::exchange(started_, false)) {
+            give_back_terminal();
+            sigaction(SIGWINCH, &previous_resize_action_, nullptr);
+        }
+        // What the program wrote goes to the terminal it was meant for, now that it is back.
+        if (!held_console_.empty()) {
+            std::fwrite(held_console_.data(), 1, held_console_.size(), stdout);
+            held_console_.clear();
+        }
+        HostBase::shutdown();
+    }
+
+  protected:
+    void take_input() override {
+        if (resized != 0) refit();
+        if (input_fd_ >= 0) {
+            char buffer[256];
+            ssize_t count;
+            while ((count = read(input_fd_, buffer, sizeof buffer)) > 0) {
+                for (const TerminalKey& key :
+                     keys_.feed(std::string_view(buffer, static_cast<size_t>(count)))) {
+                    press(key);
+                }
+            }
+        }
+        if (!releases_.empty() && Clock::now() >= release_due_) release();
+    }
+
+    void wait_for_input(Clock::time_point deadline) override {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return;
+        pollfd input{input_fd_, POLLIN, 0};
+        // A signal (a resize, an end) cuts the wait short, which is what it should do.
+        poll(&input, input_fd_ >= 0 ? 1 : 0, static_cast<int>(left.count()));
+    }
+
+    Clock::time_point next_own_deadline() const override {
+        return releases_.empty() ? Clock::time_point::max() : release_due_;
+    }
+
+    void show(const pc::Frame& frame) override {
+        CellGrid next = sample_cells(frame, columns_, rows_, depth_);
+        write_all(output_fd, paint_cells(shown_, next, depth_));
+        shown_ = std::move(next);
+    }
+
+  private:
+    static constexpr int output_fd = STDOUT_FILENO;
+
+    void measure() {
+        winsize size{};
+        if (ioctl(output_fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+            columns_ = size.ws_col;
+            rows_ = size.ws_row;
+        }
+    }
+
+    void refit() {
+        resized = 0;
+        measure();
+        write_all(output_fd, "\x1b[0m\x1b[2J");
+        shown_ = {};
+        if (const pc::Frame* frame = latest_frame()) show(*frame);
+    }
+
+    void press(const TerminalKey& key) {
+        release();  // a key typed over a held one lets that one go first
+        std::vector<uint8_t> down;
+        auto add = [](std::vector<uint8_t>& bytes, uint16_t code, bool up) {
+            if ((code & TerminalKey::extended) != 0) bytes.push_back(0xE0);
+            bytes.push_back(static_cast<uint8_t>((code & 0x7F) | (up ? 0x80 : 0)));
+        };
+        const struct {
+            bool held;
+            uint16_t code;
+        } modifiers[] = {{key.ctrl, 0x1D}, {key.alt, 0x38}, {key.shift, 0x2A}};
+        for (const auto& m : modifiers) {
+            if (m.held) add(down, m.code, false);
+        }
+        add(down, key.code, false);
+        add(releases_, key.code, true);
+        for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) {
+            if (m->held) add(releases_, m->code, true);
+        }
+        for (uint8_t byte : down) machine().deliver_key_byte(byte);
+        release_due_ = Clock::now() + key_hold;
+    }
+
+    void release() {
+        for (uint8_t byte : releases_) machine().deliver_key_byte(byte);
+        releases_.clear();
+    }
+
+    bool started_ = false;
+    int input_fd_ = -1;
+    ColourDepth depth_ = ColourDepth::true_colour;
+    int columns_ = 80, rows_ = 24;
+    CellGrid shown_;
+    TerminalKeyReader keys_;
+    std::vector<uint8_t> releases_;
+    Clock::time_point release_due_{};
+    std::string held_console_;
+    struct sigaction previous_resize_action_ {};
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_terminal_host(const HostSettings& settings) {
+    return std::make_unique<TerminalHost>(settings);
 }
 
 }  // namespace host

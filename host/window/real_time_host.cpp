@@ -1,6 +1,7 @@
 #include "host/window/real_time_host.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace host {
@@ -14,6 +15,24 @@ constexpr uint64_t max_lag_ns = 100'000'000;
 constexpr uint64_t default_period_ns = 14'268'000;
 // The host's own waits wake this early and sleep the rest precisely.
 constexpr auto fine_sleep = std::chrono::milliseconds(2);
+
+bool same_picture(const pc::Frame& a, const pc::Frame& b) {
+    return a.width == b.width && a.height == b.height && a.lines_doubled == b.lines_doubled &&
+           a.graphics == b.graphics && std::memcmp(a.dac.data(), b.dac.data(), sizeof a.dac) == 0 &&
+           std::memcmp(a.pixels.data(), b.pixels.data(), static_cast<size_t>(a.width) * a.height) ==
+               0;
+}
+
+// Only the pixels in use: most of a frame's buffer is spare.
+void copy_picture(const pc::Frame& from, pc::Frame& to) {
+    to.width = from.width;
+    to.height = from.height;
+    to.lines_doubled = from.lines_doubled;
+    to.graphics = from.graphics;
+    to.dac = from.dac;
+    std::memcpy(to.pixels.data(), from.pixels.data(),
+                static_cast<size_t>(from.width) * from.height);
+}
 
 }  // namespace
 
@@ -35,7 +54,11 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     if (now_ns > last_frame_ns_ && last_frame_ns_ != 0) frame_period_ns_ = now_ns - last_frame_ns_;
     last_frame_ns_ = now_ns;
     // Refreshes far behind the wall clock are being caught up: only the latest is worth showing.
-    if (emulated_time(Clock::now()) < now_ns + max_lag_ns) show(frame);
+    if (emulated_time(Clock::now()) >= now_ns + max_lag_ns) return;
+    if (latest_ && same_picture(frame, *latest_)) return;
+    if (!latest_) latest_ = std::make_unique<pc::Frame>();
+    copy_picture(frame, *latest_);
+    show(*latest_);
 }
 
 void RealTimeHost::service(uint64_t now_ns) {

@@ -5,6 +5,7 @@
 // instead of being caught up in a burst.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "host/host_base.hpp"
 
@@ -26,8 +27,10 @@ class RealTimeHost : public HostBase {
     virtual void take_input() = 0;
     // Sleeps until `deadline` or until input arrives, whichever is first.
     virtual void wait_for_input(Clock::time_point deadline) = 0;
-    // Shows a completed refresh.
+    // Shows a completed refresh that differs from the one shown before.
     virtual void show(const pc::Frame& frame) = 0;
+    // The refresh shown last (to draw again after a resize); null before the first.
+    const pc::Frame* latest_frame() const { return latest_.get(); }
     // The earliest time the host itself needs a turn (a key to release); max() when none.
     virtual Clock::time_point next_own_deadline() const { return Clock::time_point::max(); }
 
@@ -39,6 +42,7 @@ class RealTimeHost : public HostBase {
     // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
     void keep_up(uint64_t now_ns);
 
+    std::unique_ptr<pc::Frame> latest_;
     Clock::time_point origin_{};
     uint64_t last_frame_ns_ = 0;
     uint64_t frame_period_ns_ = 0;

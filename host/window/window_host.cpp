@@ -46,7 +46,6 @@ class WindowHost final : public RealTimeHost {
         // Presenting never waits for the display's own refresh: the emulated one sets the pace.
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ == nullptr) sdl_failed("cannot draw in the window");
-        last_ = std::make_unique<pc::Frame>();
         RealTimeHost::start(machine);
     }
 
@@ -74,30 +73,11 @@ class WindowHost final : public RealTimeHost {
     }
 
     void show(const pc::Frame& frame) override {
-        if (same_picture(frame, *last_) && picture_) return;
-        copy_frame(frame, *last_);
-        upload(*last_);
+        upload(frame);
         present();
     }
 
   private:
-    static bool same_picture(const pc::Frame& a, const pc::Frame& b) {
-        return a.width == b.width && a.height == b.height && a.lines_doubled == b.lines_doubled &&
-               std::memcmp(a.dac.data(), b.dac.data(), sizeof a.dac) == 0 &&
-               std::memcmp(a.pixels.data(), b.pixels.data(),
-                           static_cast<size_t>(a.width) * a.height) == 0;
-    }
-
-    static void copy_frame(const pc::Frame& from, pc::Frame& to) {
-        to.width = from.width;
-        to.height = from.height;
-        to.lines_doubled = from.lines_doubled;
-        to.graphics = from.graphics;
-        to.dac = from.dac;
-        std::memcpy(to.pixels.data(), from.pixels.data(),
-                    static_cast<size_t>(from.width) * from.height);
-    }
-
     void upload(const pc::Frame& frame) {
         const int width = frame.width;
         const int height = frame.picture_height();
@@ -231,7 +211,6 @@ class WindowHost final : public RealTimeHost {
     int picture_width_ = 0, picture_height_ = 0;
     Texture scaled_;
     int scaled_width_ = 0, scaled_height_ = 0;
-    std::unique_ptr<pc::Frame> last_;
     SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
 };
 

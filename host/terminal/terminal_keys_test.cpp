@@ -1,0 +1,45 @@
+#include "host/terminal/terminal_keys.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::TerminalKey;
+using Keys = std::vector<TerminalKey>;
+constexpr uint16_t ext = TerminalKey::extended;
+
+TEST(TerminalKeys, BytesAndSequencesBecomePcKeys) {
+    struct Case {
+        const char* bytes;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"\x1b", {{0x01}}},
+        {"\x1b\x1b", {{0x01}, {0x01}}},
+        {"a", {{0x1E}}},
+        {"A", {{0x1E, true}}},
+        {"1!", {{0x02}, {0x02, true}}},
+        {"\r", {{0x1C}}},
+        {" \t\x7f", {{0x39}, {0x0F}, {0x0E}}},
+        {"\x03", {{0x2E, false, true}}},  // Ctrl+C as a key when signals are off
+        {"\x1b[A\x1b[D", {{ext | 0x48}, {ext | 0x4B}}},
+        {"\x1bOA", {{ext | 0x48}}},
+        {"\x1bOP\x1b[15~\x1b[24~", {{0x3B}, {0x3F}, {0x58}}},
+        {"\x1b[3~\x1b[5~", {{ext | 0x53}, {ext | 0x49}}},
+        {"\x1b[1;5C", {{ext | 0x4D, false, true}}},
+        {"\x1bx", {{0x2D, false, false, true}}},
+        {"\x1b[99~\xc3\xa9", {}},  // unknown sequence and non-ASCII: nothing
+    };
+    for (const Case& c : cases) {
+        host::TerminalKeyReader reader;
+        EXPECT_EQ(reader.feed(c.bytes), c.keys) << c.bytes;
+    }
+}
+
+TEST(TerminalKeys, SequenceSplitBetweenReads) {
+    host::TerminalKeyReader reader;
+    EXPECT_EQ(reader.feed("q\x1b[1"), (Keys{{0x10}}));
+    EXPECT_EQ(reader.feed("5~w"), (Keys{{0x3F}, {0x11}}));
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// The terminal as the host found it, given back on every way out: a normal end, a signal
+// that ends the program, and a fault or abort (from the signal handler, by async-safe calls).
+namespace host {
+
+// Saves the modes of `input_fd` (may be -1: no keyboard), switches to raw input, the
+// alternate screen and a hidden cursor on `output_fd`.
+void take_over_terminal(int input_fd, int output_fd);
+// Undoes take_over_terminal; does nothing when the terminal is not taken over.
+void give_back_terminal();
+
+}  // namespace host
