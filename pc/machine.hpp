@@ -4,8 +4,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/bios_timer.hpp"
+#include "pc/bios_video.hpp"
 #include "pc/frame.hpp"
 #include "pc/host_link.hpp"
+#include "pc/key_script.hpp"
+#include "pc/keyboard.hpp"
+#include "pc/op_count.hpp"
+#include "pc/system_memory.hpp"
+#include "pc/vga.hpp"
+#include "pc/vga_timing.hpp"
 
 namespace pc {
 
@@ -14,14 +22,12 @@ struct ProgramEnd {
     uint8_t code;
 };
 
-// From the N-th read of port 60h on (counted from 1), the port returns `byte`.
-struct KeyScriptEntry {
-    uint64_t read_number;
-    uint8_t byte;
-};
-
 class Machine {
-public:
+  public:
+    Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
     // Power-on state: text mode 03h set by the BIOS, cleared memory, interrupts enabled,
     // emulated clock at 0, no key script, no host (frames and turns go nowhere).
     void reset();
@@ -39,13 +45,14 @@ public:
     bool interrupts_enabled() const;
 
     // ---- BIOS and DOS services ------------------------------------------------------
-    void bios_set_mode(uint8_t mode);                                   // int 10h AH=00h
+    void bios_set_mode(uint8_t mode);                                             // int 10h AH=00h
     void bios_write_pixel(uint8_t page, uint16_t x, uint16_t y, uint8_t colour);  // AH=0Ch
-    void bios_teletype(uint8_t ch);                                     // AH=0Eh
-    void dos_console_out(uint8_t ch);                 // int 21h AH=06h: host console + teletype
-    uint32_t dos_get_vector(uint8_t number);          // AH=35h: segment << 16 | offset
+    // AH=0Eh; `colour` (BL) is the glyph colour in graphics modes.
+    void bios_teletype(uint8_t ch, uint8_t colour = console_colour);
+    void dos_console_out(uint8_t ch);         // int 21h AH=06h: host console + teletype
+    uint32_t dos_get_vector(uint8_t number);  // AH=35h: segment << 16 | offset
     void dos_set_vector(uint8_t number, uint32_t segment_offset);  // AH=25h
-    [[noreturn]] void dos_terminate(uint8_t code);   // AH=4Ch: throws ProgramEnd
+    [[noreturn]] void dos_terminate(uint8_t code);                 // AH=4Ch: throws ProgramEnd
 
     // ---- host side ------------------------------------------------------------------
     void deliver_key_byte(uint8_t byte);  // the keyboard controller received a scan-code byte
@@ -57,6 +64,48 @@ public:
     // taken just before the last switch away from a graphics mode. False when there is none.
     bool graphics_picture(Frame& out);
     void scan_out(Frame& out);  // the display as the registers show it now
+
+    // Read-only views for tests and tools.
+    const Vga& vga() const { return vga_; }
+    const SystemMemory& system_memory() const { return memory_; }
+
+    static constexpr uint8_t console_colour = 0x07;     // DOS writes the console in colour 7
+    static constexpr int turn_interval = 4096;          // platform calls between host turns
+    static constexpr uint32_t idle_after_reads = 1000;  // key-port-only reads before idling
+
+  private:
+    // Every port access, BIOS call and video memory access: counted, and now and then the
+    // host's turn.
+    void platform_call() {
+        count_operations();
+        if (--turn_countdown_ == 0) take_turn();
+    }
+    void take_turn();
+    void sync_timing();
+    void advance_clock(uint64_t ns);
+    void store_byte(uint16_t segment, uint16_t offset, uint8_t value);
+    uint8_t read_status_port();
+    uint8_t read_key_port();
+    void serve_keyboard();
+
+    Vga vga_;
+    SystemMemory memory_;
+    VideoBios bios_{vga_, memory_};
+    KeyboardController keyboard_;
+    BiosTimer timer_;
+    VgaClock clock_;
+    HostLink* link_ = nullptr;
+
+    uint64_t now_ns_ = 0;
+    uint64_t frame_number_ = 0;
+    bool interrupts_enabled_ = true;
+    int turn_countdown_ = turn_interval;
+    uint64_t last_key_read_op_ = 0;
+    uint32_t key_reads_in_a_row_ = 0;
+
+    Frame frame_{};    // scratch for frame_ready
+    Frame picture_{};  // the last graphics display, captured at the mode set that left it
+    bool has_picture_ = false;
 };
 
 Machine& the_pc();

@@ -1,0 +1,25 @@
+#include "pc/keyboard.hpp"
+
+#include <algorithm>
+
+namespace pc {
+
+void KeyboardController::reset() {
+    script_.clear();
+    next_ = 0;
+    reads_ = 0;
+    data_ = 0;
+    interrupt_pending_ = false;
+}
+
+void KeyboardController::set_script(std::vector<KeyScriptEntry> script) {
+    std::stable_sort(script.begin(), script.end(),
+                     [](const KeyScriptEntry& a, const KeyScriptEntry& b) {
+                         return a.read_number < b.read_number;
+                     });
+    script_ = std::move(script);
+    next_ = 0;
+    // Entries for reads already made are due at the next read.
+}
+
+}  // namespace pc
