@@ -1,0 +1,84 @@
+// DOSVGA_RECORD: firead's refreshes as an animated GIF that a browser plays: the picture's
+// size, the DAC as its palette, delays of at least 2 cs adding up to the emulated time.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "tests/support/harness.hpp"
+
+namespace {
+
+struct Gif {
+    GifFileType* file = nullptr;
+    explicit Gif(const std::string& path) {
+        int error = 0;
+        file = DGifOpenFileName(path.c_str(), &error);
+        if (file != nullptr && DGifSlurp(file) != GIF_OK) {
+            DGifCloseFile(file, &error);
+            file = nullptr;
+        }
+    }
+    ~Gif() {
+        int error = 0;
+        if (file != nullptr) DGifCloseFile(file, &error);
+    }
+};
+
+TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
+    // Esc at read 141: 140 frames, each at a retrace start; the last refresh recorded shows
+    // what frame 139 uploaded, which is also the shot of a run ended one read earlier.
+    const std::string gif_path = testsupport::temp_path("firead.gif");
+    const auto recorded = testsupport::run_program(
+        "firead", {{"DOSVGA_KEYS", "141:01"}, {"DOSVGA_RECORD", gif_path}});
+    ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
+    const std::string shot_path = testsupport::temp_path("firead.png");
+    const auto shot_run =
+        testsupport::run_program("firead", {{"DOSVGA_KEYS", "140:01"}, {"DOSVGA_SHOT", shot_path}});
+    ASSERT_EQ(shot_run.exit_code, 0) << shot_run.err;
+    const testsupport::Picture shot = testsupport::read_png(shot_path);
+
+    const Gif gif(gif_path);
+    ASSERT_NE(gif.file, nullptr);
+    EXPECT_EQ(gif.file->SWidth, 320);
+    EXPECT_EQ(gif.file->SHeight, 200);
+    ASSERT_NE(gif.file->SColorMap, nullptr);
+    ASSERT_EQ(gif.file->SColorMap->ColorCount, 256);
+    ASSERT_EQ(shot.palette_size, 256);
+    for (int i = 0; i < 256; ++i) {
+        const GifColorType& c = gif.file->SColorMap->Colors[i];
+        EXPECT_EQ((std::array<uint8_t, 3>{c.Red, c.Green, c.Blue}),
+                  shot.palette[static_cast<size_t>(i)])
+            << i;
+    }
+
+    // 140 refreshes 1/70.09 s apart: 139 intervals, 198.3 cs.
+    std::vector<int> delays;
+    for (int i = 0; i < gif.file->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif.file, i, &control), GIF_OK);
+        delays.push_back(control.DelayTime);
+        EXPECT_GE(control.DelayTime, 2) << i;
+        const GifImageDesc& desc = gif.file->SavedImages[i].ImageDesc;
+        EXPECT_EQ(desc.Width * desc.Height, 320 * 200);
+    }
+    EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 198);
+    EXPECT_GE(delays.size(), 60u);  // refreshes 1.4 cs apart merge in pairs or threes
+    EXPECT_LE(delays.size(), 70u);
+
+    // The loop that makes a browser play it again.
+    bool loops = false;
+    for (int i = 0; i < gif.file->ExtensionBlockCount; ++i) {
+        const ExtensionBlock& block = gif.file->ExtensionBlocks[i];
+        loops = loops || (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                          std::string(reinterpret_cast<char*>(block.Bytes), 11) == "NETSCAPE2.0");
+    }
+    EXPECT_TRUE(loops);
+
+    const SavedImage& last = gif.file->SavedImages[gif.file->ImageCount - 1];
+    testsupport::Picture picture = shot;
+    picture.pixels.assign(last.RasterBits, last.RasterBits + 320 * 200);
+    EXPECT_TRUE(testsupport::pictures_equal(shot, picture, "last recorded refresh"));
+}
+
+}  // namespace

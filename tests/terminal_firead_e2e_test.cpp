@@ -1,0 +1,141 @@
+// The terminal host inside a private tmux server: firead draws 80 x 25 cells of half blocks
+// in true colour, refits when the terminal grows, ends on Esc (or SIGTERM), and leaves the
+// terminal as it found it: main screen, cursor shown.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "tests/window_e2e_tools.hpp"
+
+namespace {
+
+using e2e::quoted;
+using e2e::Rgb;
+
+const std::string half_block = "\xe2\x96\x80";
+
+class Tmux {
+  public:
+    explicit Tmux(const std::string& program_environment) {
+        socket_ = "dosvga-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
+        const std::string config = testsupport::temp_path(socket_ + ".conf");
+        std::ofstream(config) << "set -g status off\nset -g remain-on-exit on\n";
+        const std::string command = "exec env -i TERM=tmux-256color " + program_environment + " " +
+                                    testsupport::installed_path("firead");
+        tmux("-f " + quoted(config) + " new-session -d -s t -x 80 -y 25 " + quoted(command));
+    }
+    ~Tmux() { tmux("kill-server"); }
+
+    std::string tmux(const std::string& arguments) const {
+        return e2e::command_output("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    }
+    std::string pane(const std::string& format) const {
+        std::string value = tmux("display-message -p -t t " + quoted(format));
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::string text = tmux("capture-pane -p -e -t t");
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            result.push_back(text.substr(start, end - start));
+        }
+        return result;
+    }
+    // Waits until `ready` holds, up to ten seconds.
+    template <typename Ready>
+    bool await(Ready ready) const {
+        for (int tries = 0; tries < 200; ++tries) {
+            if (ready()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool dead() const { return pane("#{pane_dead}") == "1"; }
+    // Exit status, alternate screen on, cursor shown.
+    std::string ending() const {
+        return pane("#{pane_dead_status} #{alternate_on} #{cursor_flag}");
+    }
+
+  private:
+    static inline int count_ = 0;
+    std::string socket_;
+};
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Every true-colour foreground and background in the captured lines.
+std::vector<Rgb> colours_in(const std::vector<std::string>& lines) {
+    static const std::regex colour("[34]8;2;([0-9]+);([0-9]+);([0-9]+)");
+    std::vector<Rgb> colours;
+    for (const std::string& line : lines) {
+        for (std::sregex_iterator it(line.begin(), line.end(), colour), end; it != end; ++it) {
+            colours.push_back({static_cast<uint8_t>(std::stoi((*it)[1])),
+                               static_cast<uint8_t>(std::stoi((*it)[2])),
+                               static_cast<uint8_t>(std::stoi((*it)[3]))});
+        }
+    }
+    return colours;
+}
+
+bool drawn_across(const std::vector<std::string>& lines, size_t columns, size_t rows) {
+    if (lines.size() < rows) return false;
+    for (size_t row = 0; row < rows; ++row) {
+        if (count_of(lines[row], half_block) != columns) return false;
+    }
+    return true;
+}
+
+TEST(TerminalHost, FireadFillsEightyByTwentyFiveCellsAndRestoresTheTerminal) {
+    const std::set<Rgb> palette = e2e::firead_colours();
+    Tmux tmux("COLORTERM=truecolor DOSVGA_HOST=terminal");
+    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }))
+        << "no 80 x 25 half blocks";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const std::vector<std::string> lines = tmux.lines();
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_TRUE(drawn_across(lines, 80, 25));
+    const std::vector<Rgb> colours = colours_in(lines);
+    ASSERT_FALSE(colours.empty()) << "no true colour";
+    std::set<Rgb> distinct;
+    for (const Rgb& c : colours) {
+        EXPECT_TRUE(palette.count(c)) << int{c[0]} << "," << int{c[1]} << "," << int{c[2]};
+        distinct.insert(c);
+    }
+    EXPECT_GE(distinct.size(), 10u);
+    EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "1 0");
+
+    // A bigger terminal: the picture is fitted again, 120 cells across.
+    tmux.tmux("resize-window -t t -x 120 -y 40");
+    EXPECT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 120, 40); }));
+
+    tmux.tmux("send-keys -t t Escape");
+    ASSERT_TRUE(tmux.await([&] { return tmux.dead(); })) << "Esc did not end firead";
+    EXPECT_EQ(tmux.ending(), "0 0 1");
+}
+
+TEST(TerminalHost, SigtermEndsWithStatus143AndRestoresTheTerminal) {
+    Tmux tmux("DOSVGA_HOST=terminal");
+    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+    // Without COLORTERM: the 256-colour palette.
+    const std::vector<std::string> lines = tmux.lines();
+    EXPECT_TRUE(colours_in(lines).empty());
+    EXPECT_NE(lines[24].find("38;5;"), std::string::npos);
+    const pid_t pid = std::stoi(tmux.pane("#{pane_pid}"));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(tmux.await([&] { return tmux.dead(); }));
+    EXPECT_EQ(tmux.ending(), "143 0 1");
+}
+
+}  // namespace

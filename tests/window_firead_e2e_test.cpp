@@ -1,0 +1,144 @@
+// The window host on a virtual X display: firead opens a real window, the X screen shows its
+// fire at 4:3 in the middle of the screen, and the scripted Esc ends it with exit code 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "tests/window_e2e_tools.hpp"
+
+extern char** environ;
+
+namespace {
+
+using e2e::Rgb;
+
+// A private Xvfb server on a free display number, black root window, no window manager.
+class VirtualDisplay {
+  public:
+    VirtualDisplay(int width, int height) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        const std::string fd = std::to_string(ready[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                         screen, "-nolisten",  "tcp", "-br",     "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        close(ready[1]);
+        std::string number;
+        char c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ready[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+struct Screen {
+    int width = 0, height = 0;
+    std::string rgb;
+    Rgb at(int x, int y) const {
+        const size_t i = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + x);
+        return {static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]),
+                static_cast<uint8_t>(rgb[i + 2])};
+    }
+};
+
+// The whole X screen as ImageMagick's import captures it.
+Screen capture(const std::string& display) {
+    const std::string ppm = e2e::command_output("import -display " + e2e::quoted(display) +
+                                                " -window root ppm:- 2>/dev/null");
+    Screen screen;
+    std::istringstream in(ppm);
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> screen.width >> screen.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255) return {};
+    screen.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
+    if (screen.rgb.size() < 3 * static_cast<size_t>(screen.width * screen.height)) return {};
+    return screen;
+}
+
+constexpr Rgb black{0, 0, 0};
+
+TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
+    const std::set<Rgb> palette = e2e::firead_colours();
+    VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+
+    // About six seconds of frames, then Esc.
+    testsupport::Process firead(
+        testsupport::installed_path("firead"),
+        {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_KEYS", "421:01"}});
+    // The default 960 x 720 window, centred: the 320 x 200 picture fills it at 4:3.
+    const int left = 32, top = 24, width = 960, height = 720;
+    Screen screen;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        screen = capture(display.name());
+        if (screen.width > 0 && screen.at(left + width / 2, top + height - 2) != black) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    screen = capture(display.name());
+    const testsupport::RunResult run = firead.wait(std::chrono::seconds(60));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(screen.width, 1024);
+    ASSERT_EQ(screen.height, 768);
+
+    // Black bars around the window, nothing of the picture outside it.
+    for (int x = 0; x < 1024; x += 7) {
+        EXPECT_EQ(screen.at(x, top - 1), black) << x;
+        EXPECT_EQ(screen.at(x, top + height), black) << x;
+    }
+    for (int y = 0; y < 768; y += 7) {
+        EXPECT_EQ(screen.at(left - 1, y), black) << y;
+        EXPECT_EQ(screen.at(left + width, y), black) << y;
+    }
+    // Every block of the 80 x 50 layout is 12 x 14.4 screen pixels; its centre shows one of
+    // the fire palette's colours exactly.
+    std::set<Rgb> fire, text;
+    for (int row = 0; row < 50; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const int x = left + column * width / 80 + width / 160;
+            const int y = top + row * height / 50 + height / 100;
+            const Rgb colour = screen.at(x, y);
+            ASSERT_TRUE(palette.count(colour)) << "block " << column << "," << row;
+            if (row >= 40) fire.insert(colour);
+            if (row >= 6 && row <= 14 && colour[1] == colour[2] && colour[1] > colour[0]) {
+                text.insert(colour);
+            }
+        }
+    }
+    EXPECT_GE(fire.size(), 10u) << "the fire's many shades at the bottom";
+    EXPECT_FALSE(text.empty()) << "the cyan advertisement text";
+    // The fire reaches both edges of the picture at the bottom.
+    bool left_lit = false, right_lit = false;
+    for (int y = top + height - 60; y < top + height; ++y) {
+        left_lit = left_lit || screen.at(left, y) != black;
+        right_lit = right_lit || screen.at(left + width - 1, y) != black;
+    }
+    EXPECT_TRUE(left_lit);
+    EXPECT_TRUE(right_lit);
+}
+
+}  // namespace
