@@ -31,7 +31,10 @@ TEST(RunExecutable, SeparatesTheStreamsAndKeepsTheExitStatus) {
 }
 
 TEST(RunExecutable, ReportsSignalsAndMissingPrograms) {
-    Process sleeper("/bin/sleep", {});
+    const std::string script = temp_path("sleeper");
+    std::ofstream(script) << "#!/bin/sh\nexec sleep 60\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    Process sleeper(script, {});
     kill(sleeper.pid(), SIGTERM);
     const RunResult result = sleeper.wait();
     EXPECT_EQ(result.exit_code, -1);
