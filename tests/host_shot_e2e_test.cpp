@@ -15,26 +15,39 @@ using testsupport::temp_path;
 
 using Rgb = std::array<uint8_t, 3>;
 
-TEST(Shot, Mode13hPictureBeforeTheSwitchToText) {
-    const std::string shot = temp_path("mode13.png");
-    const auto result = run_executable(probe_path("probe_mode13"), {{"DOSVGA_SHOT", shot}});
-    EXPECT_EQ(result.exit_code, 7);
-    EXPECT_EQ(result.out, "probe\r\n");
+// Runs a probe with DOSVGA_SHOT and returns its picture, checking the run and the format.
+Picture shot_of(const std::string& probe, int exit_code, const std::string& out, int width,
+                int height, uint32_t phys_x, uint32_t phys_y) {
+    const std::string shot = temp_path(probe + ".png");
+    const auto result = run_executable(probe_path(probe), {{"DOSVGA_SHOT", shot}});
+    EXPECT_EQ(result.exit_code, exit_code);
+    EXPECT_EQ(result.out, out);
     EXPECT_EQ(result.err, "");
-
     const Picture picture = read_png(shot);
-    ASSERT_EQ(picture.width, 320);
-    ASSERT_EQ(picture.height, 200);
-    EXPECT_EQ(picture.phys_x, 6U);
-    EXPECT_EQ(picture.phys_y, 5U);
-    Picture expected = picture;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            expected.pixels[static_cast<size_t>(y * 320 + x)] = static_cast<uint8_t>(x + 2 * y);
+    EXPECT_EQ(picture.width, width);
+    EXPECT_EQ(picture.height, height);
+    EXPECT_EQ(picture.phys_x, phys_x);
+    EXPECT_EQ(picture.phys_y, phys_y);
+    EXPECT_EQ(picture.palette_size, 256);
+    return picture;
+}
+
+// The picture with each pixel recomputed by `pixel(x, y)`, everything else kept.
+template <typename PixelOf>
+Picture repainted(Picture picture, PixelOf pixel) {
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.pixels[static_cast<size_t>(y * picture.width + x)] = pixel(x, y);
         }
     }
-    EXPECT_TRUE(testsupport::pictures_equal(expected, picture, "mode13"));
-    ASSERT_EQ(picture.palette_size, 256);
+    return picture;
+}
+
+TEST(Shot, Mode13hPictureBeforeTheSwitchToText) {
+    const Picture picture = shot_of("probe_mode13", 7, "probe\r\n", 320, 200, 6, 5);
+    EXPECT_TRUE(testsupport::pictures_equal(
+        repainted(picture, [](int x, int y) { return static_cast<uint8_t>(x + 2 * y); }), picture,
+        "mode13"));
     EXPECT_EQ(picture.palette[1], (Rgb{255, 130, 4}));  // loaded 63, 32, 1
     EXPECT_EQ(picture.palette[0], (Rgb{0, 0, 0}));
     EXPECT_EQ(picture.palette[4], (Rgb{170, 0, 0}));  // default 42, 0, 0
@@ -43,19 +56,10 @@ TEST(Shot, Mode13hPictureBeforeTheSwitchToText) {
 }
 
 TEST(Shot, Mode12hPictureAtTheEndInDacIndices) {
-    const std::string shot = temp_path("mode12.png");
-    const auto result = run_executable(probe_path("probe_mode12"), {{"DOSVGA_SHOT", shot}});
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.err, "");
-
-    const Picture picture = read_png(shot);
-    ASSERT_EQ(picture.width, 640);
-    ASSERT_EQ(picture.height, 480);
-    EXPECT_EQ(picture.phys_x, 1U);
-    EXPECT_EQ(picture.phys_y, 1U);
-    ASSERT_EQ(picture.palette_size, 256);
+    const Picture picture = shot_of("probe_mode12", 0, "", 640, 480, 1, 1);
     // The default attribute palette sends colour c to these DAC entries, holding these colours.
-    const uint8_t dac_index[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    static constexpr uint8_t dac_index[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                              56, 57, 58, 59, 60, 61, 62, 63};
     const Rgb colour[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
                             {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
                             {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
@@ -63,16 +67,9 @@ TEST(Shot, Mode12hPictureAtTheEndInDacIndices) {
     for (int c = 0; c < 16; ++c) {
         EXPECT_EQ(picture.palette[dac_index[c]], colour[c]) << "colour " << c;
     }
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const uint8_t want = dac_index[(x / 40 + y / 30) & 15];
-            if (picture.at(x, y) != want) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << +picture.at(x, y)
-                              << ", expected " << +want;
-                return;
-            }
-        }
-    }
+    EXPECT_TRUE(testsupport::pictures_equal(
+        repainted(picture, [](int x, int y) { return dac_index[(x / 40 + y / 30) & 15]; }), picture,
+        "mode12"));
 }
 
 TEST(Shot, UnwritablePathIsReportedAndTheExitCodeKept) {
