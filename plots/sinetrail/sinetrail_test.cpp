@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -86,6 +87,43 @@ TEST(SineTrail, DoublePrecisionDepartsAfterPoint1652) {
     size_t agree = 0;
     while (agree < ours.size() && ours[agree] == theirs[agree]) ++agree;
     EXPECT_EQ(agree, 1652u);
+}
+
+// FNV-1a over the columns and rows as the BIOS gets them.
+uint64_t fingerprint(const Points& points) {
+    uint64_t hash = 14695981039346656037u;
+    for (const auto& [x, y] : points) {
+        for (const int value : {x, y}) {
+            hash = (hash ^ static_cast<uint16_t>(value)) * 1099511628211u;
+        }
+    }
+    return hash;
+}
+
+// Pinned: any change to the order, the association or the rounding of the arithmetic moves it.
+TEST(SineTrail, Real6TrailOfTwentyThousandPointsNeverChanges) {
+    const Points ours = run_trail_for(20000);
+    EXPECT_EQ(run_trail_for(20000), ours);
+    EXPECT_EQ(fingerprint(ours), 13189014561107813317u);
+}
+
+TEST(SineTrail, LongRunPassesColumnsOffBothEdgesAndRowsStayOnScreen) {
+    const Points points = run_trail_for(200000);
+    int left = 0, right = 0, lowest = 640, highest = -40, top = 480, bottom = -1;
+    for (const auto& [x, y] : points) {
+        left += x < 0;
+        right += x == 640;
+        lowest = std::min(lowest, x);
+        highest = std::max(highest, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    EXPECT_GE(lowest, -40);
+    EXPECT_EQ(highest, 640);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, 420);
 }
 
 }  // namespace
