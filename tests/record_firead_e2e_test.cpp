@@ -63,13 +63,15 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
         EXPECT_EQ(desc.Width * desc.Height, 320 * 200);
     }
     EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 198);
-    EXPECT_GE(delays.size(), 60u);  // refreshes 1.4 cs apart merge in pairs or threes
-    EXPECT_LE(delays.size(), 70u);
+    // Refreshes 1.43 cs apart: each image holds one or two of them, 2 or 3 cs.
+    EXPECT_GE(delays.size(), 198u / 3);
+    EXPECT_LE(delays.size(), 198u / 2);
 
-    // The loop that makes a browser play it again.
+    // The loop that makes a browser play it again, ahead of the first image.
     bool loops = false;
-    for (int i = 0; i < gif.file->ExtensionBlockCount; ++i) {
-        const ExtensionBlock& block = gif.file->ExtensionBlocks[i];
+    const SavedImage& first = gif.file->SavedImages[0];
+    for (int i = 0; i < first.ExtensionBlockCount; ++i) {
+        const ExtensionBlock& block = first.ExtensionBlocks[i];
         loops = loops || (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
                           std::string(reinterpret_cast<char*>(block.Bytes), 11) == "NETSCAPE2.0");
     }

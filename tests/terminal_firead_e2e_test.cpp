@@ -25,9 +25,11 @@ class Tmux {
     explicit Tmux(const std::string& program_environment) {
         socket_ = "dosvga-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
         const std::string config = testsupport::temp_path(socket_ + ".conf");
-        std::ofstream(config) << "set -g status off\nset -g remain-on-exit on\n";
-        const std::string command = "exec env -i TERM=tmux-256color " + program_environment + " " +
-                                    testsupport::installed_path("firead");
+        std::ofstream(config) << "set -g status off\n";
+        // The shell stays after firead, so the pane shows the terminal as firead left it.
+        const std::string command = "env -i TERM=tmux-256color " + program_environment + " " +
+                                    testsupport::installed_path("firead") +
+                                    "; echo exit-status=$?; exec sleep 600";
         tmux("-f " + quoted(config) + " new-session -d -s t -x 80 -y 25 " + quoted(command));
     }
     ~Tmux() { tmux("kill-server"); }
@@ -42,7 +44,7 @@ class Tmux {
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> result;
-        std::string text = tmux("capture-pane -p -e -t t");
+        const std::string text = this->text();
         size_t start = 0;
         for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
             result.push_back(text.substr(start, end - start));
@@ -58,10 +60,22 @@ class Tmux {
         }
         return false;
     }
-    bool dead() const { return pane("#{pane_dead}") == "1"; }
-    // Exit status, alternate screen on, cursor shown.
+    std::string text() const { return tmux("capture-pane -p -e -t t"); }
+    bool ended() const { return text().find("exit-status=") != std::string::npos; }
+    // Exit status, alternate screen on, cursor shown, once firead has ended.
     std::string ending() const {
-        return pane("#{pane_dead_status} #{alternate_on} #{cursor_flag}");
+        const std::string shown = text();
+        const size_t at = shown.find("exit-status=");
+        const std::string status = shown.substr(at + 12, shown.find('\n', at) - at - 12);
+        return status + " " + pane("#{alternate_on} #{cursor_flag}");
+    }
+    // firead, started by the pane's shell.
+    pid_t program() const {
+        const std::string shell = pane("#{pane_pid}");
+        std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+        pid_t pid = 0;
+        children >> pid;
+        return pid;
     }
 
   private:
@@ -121,20 +135,21 @@ TEST(TerminalHost, FireadFillsEightyByTwentyFiveCellsAndRestoresTheTerminal) {
     EXPECT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 120, 40); }));
 
     tmux.tmux("send-keys -t t Escape");
-    ASSERT_TRUE(tmux.await([&] { return tmux.dead(); })) << "Esc did not end firead";
+    ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "Esc did not end firead";
     EXPECT_EQ(tmux.ending(), "0 0 1");
 }
 
 TEST(TerminalHost, SigtermEndsWithStatus143AndRestoresTheTerminal) {
     Tmux tmux("DOSVGA_HOST=terminal");
     ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
-    // Without COLORTERM: the 256-colour palette.
-    const std::vector<std::string> lines = tmux.lines();
-    EXPECT_TRUE(colours_in(lines).empty());
-    EXPECT_NE(lines[24].find("38;5;"), std::string::npos);
-    const pid_t pid = std::stoi(tmux.pane("#{pane_pid}"));
+    // Without COLORTERM: the 256-colour palette (tmux carries colours across lines, so the
+    // whole screen is searched).
+    ASSERT_TRUE(tmux.await([&] { return tmux.text().find("8;5;196") != std::string::npos; }));
+    EXPECT_TRUE(colours_in(tmux.lines()).empty());
+    const pid_t pid = tmux.program();
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(tmux.await([&] { return tmux.dead(); }));
+    ASSERT_TRUE(tmux.await([&] { return tmux.ended(); }));
     EXPECT_EQ(tmux.ending(), "143 0 1");
 }
 

@@ -66,7 +66,7 @@ struct Screen {
 // The whole X screen as ImageMagick's import captures it.
 Screen capture(const std::string& display) {
     const std::string ppm = e2e::command_output("import -display " + e2e::quoted(display) +
-                                                " -window root ppm:- 2>/dev/null");
+                                                " -window root -depth 8 ppm:- 2>/dev/null");
     Screen screen;
     std::istringstream in(ppm);
     std::string magic;
@@ -86,10 +86,10 @@ TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
     VirtualDisplay display(1024, 768);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
 
-    // About six seconds of frames, then Esc.
+    // Ten seconds of frames, then Esc; the advertisement text is in view from about two.
     testsupport::Process firead(
         testsupport::installed_path("firead"),
-        {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_KEYS", "421:01"}});
+        {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_KEYS", "701:01"}});
     // The default 960 x 720 window, centred: the 320 x 200 picture fills it at 4:3.
     const int left = 32, top = 24, width = 960, height = 720;
     Screen screen;
@@ -98,7 +98,7 @@ TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
         screen = capture(display.name());
         if (screen.width > 0 && screen.at(left + width / 2, top + height - 2) != black) break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     screen = capture(display.name());
     const testsupport::RunResult run = firead.wait(std::chrono::seconds(60));
     EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -176,9 +180,15 @@ class GifRecorder final : public Recorder {
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::open(const std::string& path) {
+    // Opened here rather than by giflib, which would make the file private to its owner.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        throw std::runtime_error("cannot write recording " + path + ": " + std::strerror(errno));
+    }
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    GifFileType* gif = EGifOpenFileHandle(fd, &error);
     if (gif == nullptr) {
+        ::close(fd);
         throw std::runtime_error("cannot write recording " + path + ": " + GifErrorString(error));
     }
     return std::make_unique<GifRecorder>(gif, path);
