@@ -16,8 +16,9 @@ struct IndexedImage {
     uint32_t phys_x = 0, phys_y = 0;
 };
 
-// Writes beside `path` and renames into place, so a failed write never leaves half a file there.
-// Throws std::runtime_error with a one-line message naming `path`.
+// A plain file is written beside `path` and renamed into place, so a failed write never leaves
+// half a picture there; a device, pipe or symbolic link is written through. Throws
+// std::runtime_error with a one-line message naming `path`.
 void write_indexed_png(const IndexedImage& image, const std::string& path);
 
 // Reads an 8-bit indexed PNG; throws std::runtime_error for anything else.

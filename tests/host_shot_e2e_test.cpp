@@ -88,6 +88,25 @@ TEST(Shot, UnwritablePathIsReportedAndTheExitCodeKept) {
     EXPECT_TRUE(std::filesystem::is_directory(directory));
 }
 
+TEST(Shot, WritesThroughLinksAndDevicesWithoutReplacingThem) {
+    const std::string target = temp_path("target.png");
+    const std::string link = temp_path("link.png");
+    std::filesystem::create_symlink(target, link);
+    auto result = run_executable(probe_path("probe_mode13"), {{"DOSVGA_SHOT", link}});
+    EXPECT_EQ(result.exit_code, 7);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_png(target).width, 320);
+
+    // A full device: the error is reported and the device stays (seen through a link, so that
+    // a regression could only replace the link).
+    const std::string full = temp_path("full.png");
+    std::filesystem::create_symlink("/dev/full", full);
+    result = run_executable(probe_path("probe_mode13"), {{"DOSVGA_SHOT", full}});
+    EXPECT_EQ(result.exit_code, 7);
+    EXPECT_EQ(result.err, "probe_mode13: cannot write " + full + ": No space left on device\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(full));
+}
+
 TEST(Shot, NoGraphicsPictureWritesNoFile) {
     const std::string shot = temp_path("text-only.png");
     const auto result =
