@@ -1,5 +1,6 @@
 #include "host/launch.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 namespace host {
 namespace {
 
-void report(const std::string& program, const std::string& message) {
+// One line each, whatever a library put into its message.
+void report(const std::string& program, std::string message) {
+    std::replace(message.begin(), message.end(), '\n', ' ');
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
 }
 
