@@ -1,5 +1,6 @@
 // One whole frame of the fire advertisement on the emulated PC: fire step and refill (every
-// second frame, as the program runs them), copy, overlay, upload and the VGA's scan-out.
+// second frame, as the program runs them), copy, overlay, upload and the VGA's scan-out. The
+// same without a host attached leaves the scan-out out, which shows the program's own share.
 #include <benchmark/benchmark.h>
 
 #include "common/screen/screen.hpp"
@@ -20,11 +21,11 @@ class DiscardingLink : public pc::HostLink {
     uint64_t frames = 0;
 };
 
-void firead_frame(benchmark::State& state) {
+void firead_frame(benchmark::State& state, bool scanned) {
     pc::Machine& machine = pc::the_pc();
     machine.reset();
     DiscardingLink link;
-    machine.attach(&link);
+    machine.attach(scanned ? &link : nullptr);
     firead::clear_heat_grid();
     screen::select_video_mode(0x13);
     firead::setup_block_display();
@@ -36,6 +37,7 @@ void firead_frame(benchmark::State& state) {
     state.counters["scanned_out"] = static_cast<double>(link.frames);
     machine.attach(nullptr);
 }
-BENCHMARK(firead_frame);
+BENCHMARK_CAPTURE(firead_frame, with_scan_out, true);
+BENCHMARK_CAPTURE(firead_frame, without_scan_out, false);
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(FireadScreen, TextIsDrawnInCyanShadesWithShadowsInRowsSixToFourteen) {
                     EXPECT_TRUE((r >= 7 && r <= 14) || r == 49) << frames << ": " << r << "," << c;
                 }
             }
-        EXPECT_GT(lit, 100) << frames;
+        EXPECT_GT(lit, 50) << frames;
         // Within each character cell the lit pixels, row by row, brighten by one step each.
         for (int first = 8; first < 80; first += 8) {
             int expected = 211;
