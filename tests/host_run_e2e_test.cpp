@@ -1,7 +1,9 @@
-// A headless run: the key script, the default end when nobody can press Esc, and signals.
+// A headless run: the key script, the default end when nobody can press Esc, signals, and a
+// recording that fails.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "tests/probe/probe_path.hpp"
@@ -57,6 +59,22 @@ TEST(Signals, EndTheProgramCleanlyWith128PlusTheSignal) {
         EXPECT_EQ(result.exit_code, 128 + signal);
         EXPECT_EQ(result.out, "5:1E\r\n");  // the console was flushed on the way out
     }
+}
+
+TEST(RecordingEnd, FailureIsReportedAndTheExitCodeKept) {
+    // /dev/full opens, and every write to it fails (through a link, so that nothing could
+    // ever replace the device).
+    const std::string full = testsupport::temp_path("full.gif");
+    std::filesystem::create_symlink("/dev/full", full);
+    const std::string shot = testsupport::temp_path("shot.png");
+    const auto result = run_executable(probe_path("probe_mode13"),
+                                       {{"DOSVGA_RECORD", full}, {"DOSVGA_SHOT", shot}});
+    EXPECT_EQ(result.exit_code, 7);
+    EXPECT_EQ(result.out, "probe\r\n");
+    EXPECT_EQ(result.err.rfind("probe_mode13: cannot write recording " + full, 0), 0U)
+        << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_EQ(testsupport::read_png(shot).width, 320);  // the shot is still written
 }
 
 }  // namespace
