@@ -2,8 +2,8 @@
 // and the shot shows the 80 x 50 blocks of the last frame with the DAC as set up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <set>
 #include <string>
 
 #include "tests/support/harness.hpp"
