@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,22 @@ void write_shot(pc::Machine& machine, const std::string& path) {
     write_indexed_png(frame_picture(*frame), path);
 }
 
+// The recording's end and the shot; what fails is added to `problems` and stops nothing else.
+void complete_outputs(Host& host, pc::Machine& machine, const std::string& shot_path,
+                      std::vector<std::string>& problems) {
+    try {
+        host.finish(machine.now_ns());
+    } catch (const std::exception& error) {
+        problems.emplace_back(error.what());
+    }
+    if (shot_path.empty()) return;
+    try {
+        write_shot(machine, shot_path);
+    } catch (const std::exception& error) {
+        problems.emplace_back(error.what());
+    }
+}
+
 }  // namespace
 
 int launch(const char* argv0, void (*body)()) {
@@ -75,19 +92,7 @@ int launch(const char* argv0, void (*body)()) {
         code = exit_host_failed;
     }
     machine.attach(nullptr);
-
-    try {
-        host->finish(machine.now_ns());
-    } catch (const std::exception& error) {
-        problems.emplace_back(error.what());
-    }
-    if (!settings.shot_path.empty()) {
-        try {
-            write_shot(machine, settings.shot_path);
-        } catch (const std::exception& error) {
-            problems.emplace_back(error.what());
-        }
-    }
+    complete_outputs(*host, machine, settings.shot_path, problems);
     host->shutdown();
     // After the shutdown, so that a terminal host has given the screen back.
     for (const std::string& problem : problems) report(program, problem);
