@@ -11,20 +11,14 @@ DOSVGA_GLOBAL Real6 dt;
 namespace {
 
 constexpr Real6 colour_factor = real_integer(1500);
-constexpr Real6 column_scale = real_integer(1100);
-constexpr Real6 column_shift = real_integer(110);
-constexpr Real6 row_scale = real_integer(150);
-constexpr Real6 row_shift = real_integer(100);
+constexpr sinemap::Placement column{real_integer(1100), real_integer(110)};
+constexpr sinemap::Placement row{real_integer(150), real_integer(100)};
 constexpr int32_t row_length = 320;
 
 // Low 8 bits of the rounded value, two's complement.
 uint8_t colour_of(Real6 parameter) {
     return static_cast<uint8_t>(
         static_cast<uint32_t>(round_to_long(real_mul(parameter, colour_factor))));
-}
-
-int32_t scaled(Real6 value, Real6 scale, Real6 shift) {
-    return round_to_long(real_add(real_mul(value, scale), shift));
 }
 
 // The sum is formed in 32-bit two's complement and wraps; only its low 16 bits address memory.
@@ -45,8 +39,8 @@ void plot_sine_map(PointProbe probe) {
         sine_map_step();
         Point point{};
         point.colour = colour_of(t);
-        point.x = scaled(a, column_scale, column_shift);
-        point.y = scaled(c, row_scale, row_shift);
+        point.x = place(a, column);
+        point.y = place(c, row);
         point.offset = video_offset(point.x, point.y);
         screen::VideoWindow.write_byte(point.offset, point.colour);
         if (probe != nullptr) {

@@ -1,12 +1,7 @@
-#include "common/runtime/runtime.hpp"
-#include "common/screen/screen.hpp"
 #include "host/program.hpp"
+#include "plots/plot_program.hpp"
 #include "plots/sineplot/sineplot.hpp"
 
 void program_main() {
-    runtime_start();
-    screen::select_video_mode(0x13);
-    sineplot::plot_sine_map();
-    screen::select_video_mode(0x03);
-    runtime_exit(0);
+    plots::run_plot_program(0x13, [] { sineplot::plot_sine_map(); });
 }

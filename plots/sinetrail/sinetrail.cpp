@@ -13,15 +13,13 @@ DOSVGA_GLOBAL Real6 dt;
 
 namespace {
 
-constexpr Real6 column_scale = real_integer(170);
-constexpr Real6 column_shift = real_integer(300);
-constexpr Real6 row_scale = real_integer(210);
-constexpr Real6 row_shift = real_integer(210);
+constexpr sinemap::Placement column{real_integer(170), real_integer(300)};
+constexpr sinemap::Placement row{real_integer(210), real_integer(210)};
 constexpr uint8_t white = 15;
 
-// Low 16 bits of the rounded value: a column of -40 reaches the BIOS as 65,496.
-int16_t scaled(Real6 value, Real6 scale, Real6 shift) {
-    return static_cast<int16_t>(round_to_long(real_add(real_mul(value, scale), shift)));
+// The low 16 bits of the placed value: a column of -40 reaches the BIOS as 65,496.
+int16_t placed(Real6 value, sinemap::Placement placement) {
+    return static_cast<int16_t>(sinemap::place(value, placement));
 }
 
 }  // namespace
@@ -34,8 +32,8 @@ void plot_trail(PointProbe probe) {
     dt = step_t;
     do {
         sine_map_step();
-        x = scaled(a, column_scale, column_shift);
-        y = scaled(c, row_scale, row_shift);
+        x = placed(a, column);
+        y = placed(c, row);
         screen::bios_pixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y), white);
         if (probe != nullptr) {
             probe(x, y);
