@@ -49,4 +49,17 @@ TEST(SineTrail, TwentyThousandIterationsGiveTheSamePictureEveryRun) {
     EXPECT_GT(lit, 1000);
 }
 
+// Within 200,000 iterations the columns leave the screen on both sides (-40 ... -1 reach the
+// BIOS as 65,496 ... 65,535, and 640); the program carries on and ends normally on Esc.
+TEST(SineTrail, ColumnsOffTheScreenAreHandedOnAndTheRowsStayOnIt) {
+    const auto run = run_with_shot("sinetrail", "200000:01");
+    EXPECT_EQ(run.result.exit_code, 0);
+    EXPECT_EQ(run.result.out, "");
+    for (int y = 421; y < run.shot.height; ++y) {
+        for (int x = 0; x < run.shot.width; ++x) {
+            ASSERT_EQ(run.shot.at(x, y), 0) << "(" << x << ", " << y << ")";
+        }
+    }
+}
+
 }  // namespace
