@@ -3,14 +3,15 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/frame_picture.hpp"
 #include "host/window/picture_fit.hpp"
+#include "host/window/picture_scaler.hpp"
 #include "host/window/real_time_host.hpp"
 #include "host/window/scan_codes.hpp"
 #include "host/window/shot_names.hpp"
@@ -20,11 +21,6 @@ namespace {
 
 // Ending by closing the window counts as an interrupt, as Ctrl+C would.
 constexpr uint8_t exit_window_closed = 130;
-
-struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
-using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 [[noreturn]] void sdl_failed(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -38,21 +34,19 @@ class WindowHost final : public RealTimeHost {
     void start(pc::Machine& machine) override {
         // Our own SIGINT and SIGTERM handling stays in place.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window's pixels go straight to the display server (shared memory on X11): a
+        // GL context would only add a driver's threads, or a software rasterizer's cores.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) sdl_failed("cannot open a window");
         sdl_started_ = true;
         window_ = SDL_CreateWindow(settings().program_name.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
         if (window_ == nullptr) sdl_failed("cannot open a window");
-        // Presenting never waits for the display's own refresh: the emulated one sets the pace.
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ == nullptr) sdl_failed("cannot draw in the window");
         RealTimeHost::start(machine);
     }
 
     void shutdown() override {
-        scaled_.reset();
-        picture_.reset();
-        if (renderer_ != nullptr) SDL_DestroyRenderer(std::exchange(renderer_, nullptr));
+        if (staging_ != nullptr) SDL_FreeSurface(std::exchange(staging_, nullptr));
         if (window_ != nullptr) SDL_DestroyWindow(std::exchange(window_, nullptr));
         if (std::exchange(sdl_started_, false)) SDL_Quit();
         HostBase::shutdown();
@@ -65,83 +59,56 @@ class WindowHost final : public RealTimeHost {
     }
 
     void wait_for_input(Clock::time_point deadline) override {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count())) != 0) handle(event);
     }
 
     void show(const pc::Frame& frame) override {
-        upload(frame);
+        for (size_t i = 0; i < colours_.size(); ++i) {
+            colours_[i] = 0xFF000000u | uint32_t{widen_dac_component(frame.dac[i].red)} << 16 |
+                          uint32_t{widen_dac_component(frame.dac[i].green)} << 8 |
+                          widen_dac_component(frame.dac[i].blue);
+        }
         present();
     }
 
   private:
-    void upload(const pc::Frame& frame) {
-        const int width = frame.width;
-        const int height = frame.picture_height();
-        if (!picture_ || width != picture_width_ || height != picture_height_) {
-            picture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, width, height));
-            if (!picture_) sdl_failed("cannot draw in the window");
-            SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
-            picture_width_ = width;
-            picture_height_ = height;
-            scaled_.reset();
-        }
-        std::array<uint32_t, 256> colours;
-        for (size_t i = 0; i < colours.size(); ++i) {
-            colours[i] = 0xFF000000u | uint32_t{widen_dac_component(frame.dac[i].red)} << 16 |
-                         uint32_t{widen_dac_component(frame.dac[i].green)} << 8 |
-                         widen_dac_component(frame.dac[i].blue);
-        }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) {
-            sdl_failed("cannot draw in the window");
-        }
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                     static_cast<ptrdiff_t>(y) * pitch);
-            for (int x = 0; x < width; ++x) line[x] = colours[frame.picture_at(x, y)];
-        }
-        SDL_UnlockTexture(picture_.get());
-    }
-
+    // The window's own pixels, copied to the display once complete: never a half-drawn
+    // picture, and no waiting for the display's refresh, since the emulated one sets the pace.
     void present() {
-        int window_width = 0, window_height = 0;
-        SDL_GetRendererOutputSize(renderer_, &window_width, &window_height);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (picture_) {
-            const Placement p =
-                fit_picture(picture_width_, picture_height_, window_width, window_height);
-            const SDL_Rect destination{p.x, p.y, p.width, p.height};
-            SDL_Texture* source = p.exact ? picture_.get() : repeated(p);
-            SDL_RenderCopy(renderer_, source, nullptr, &destination);
+        const pc::Frame* frame = latest_frame();
+        SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
+        if (frame == nullptr || window_surface == nullptr) return;
+        // Drawn in 0RGB; a window of another pixel format gets it converted.
+        SDL_Surface* target = window_surface;
+        if (window_surface->format->format != SDL_PIXELFORMAT_RGB888 &&
+            window_surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            if (staging_ == nullptr || staging_->w != window_surface->w ||
+                staging_->h != window_surface->h) {
+                if (staging_ != nullptr) SDL_FreeSurface(staging_);
+                staging_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h,
+                                                          32, SDL_PIXELFORMAT_RGB888);
+                if (staging_ == nullptr) sdl_failed("cannot draw in the window");
+            }
+            target = staging_;
         }
-        SDL_RenderPresent(renderer_);
-    }
-
-    // Sharp interpolation: the picture repeated by whole pixels first, so that only the
-    // remaining fraction of a step is blended.
-    SDL_Texture* repeated(const Placement& p) {
-        const int width = picture_width_ * p.repeat_x;
-        const int height = picture_height_ * p.repeat_y;
-        if (!SDL_RenderTargetSupported(renderer_)) return picture_.get();
-        if (!scaled_ || width != scaled_width_ || height != scaled_height_) {
-            scaled_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_TARGET, width, height));
-            if (!scaled_) return picture_.get();
-            SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
-            scaled_width_ = width;
-            scaled_height_ = height;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        const Surface surface{static_cast<uint32_t*>(target->pixels), target->w, target->h,
+                              target->pitch / 4};
+        const std::vector<Band> bands =
+            scaler_.draw(*frame, colours_,
+                         fit_picture(frame->width, frame->picture_height(), target->w, target->h),
+                         surface, 0xFF000000u);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (target != window_surface) SDL_BlitSurface(target, nullptr, window_surface, nullptr);
+        // Only the lines that changed travel to the display.
+        std::vector<SDL_Rect> rects;
+        for (const Band& band : bands) rects.push_back({0, band.y, target->w, band.height});
+        if (!rects.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
         }
-        SDL_SetRenderTarget(renderer_, scaled_.get());
-        SDL_RenderCopy(renderer_, picture_.get(), nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        return scaled_.get();
     }
 
     void handle(const SDL_Event& event) {
@@ -151,6 +118,7 @@ class WindowHost final : public RealTimeHost {
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    scaler_.invalidate();
                     present();
                 }
                 break;
@@ -206,11 +174,9 @@ class WindowHost final : public RealTimeHost {
 
     bool sdl_started_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    Texture picture_;
-    int picture_width_ = 0, picture_height_ = 0;
-    Texture scaled_;
-    int scaled_width_ = 0, scaled_height_ = 0;
+    SDL_Surface* staging_ = nullptr;
+    PictureScaler scaler_;
+    std::array<uint32_t, 256> colours_{};
     SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
 };
 

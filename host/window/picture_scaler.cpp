@@ -1,0 +1,164 @@
+#include "host/window/picture_scaler.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace host {
+namespace {
+
+uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
+    if (weight == 0 || a == b) return a;
+    const uint32_t keep = 256 - weight;
+    const uint32_t red_blue =
+        (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
+    const uint32_t green = (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8) & 0x00FF00u;
+    return (a & 0xFF000000u) | red_blue | green;
+}
+
+// Channel by channel in 16 bits, so that the compiler can do many pixels at once.
+void blend_line(const uint32_t* first, const uint32_t* second, uint32_t weight, uint32_t* out,
+                size_t pixels) {
+    const auto* a = reinterpret_cast<const uint8_t*>(first);
+    const auto* b = reinterpret_cast<const uint8_t*>(second);
+    auto* o = reinterpret_cast<uint8_t*>(out);
+    const auto w = static_cast<uint16_t>(weight);
+    const auto keep = static_cast<uint16_t>(256 - weight);
+    for (size_t i = 0; i < 4 * pixels; ++i) {
+        o[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * keep + b[i] * w) >> 8);
+    }
+}
+
+}  // namespace
+
+std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int repeat, int destination) {
+    // Destination pixel centres mapped into the repeated picture; the blend weight is the
+    // part of the neighbour under the sample, so within a repeated pixel it is zero.
+    std::vector<Tap> result(static_cast<size_t>(std::max(destination, 0)));
+    const int repeated = source * repeat;
+    const double step = static_cast<double>(repeated) / destination;
+    for (int i = 0; i < destination; ++i) {
+        const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, repeated - 1.0);
+        const int low = static_cast<int>(at);
+        const int high = std::min(low + 1, repeated - 1);
+        Tap& tap = result[static_cast<size_t>(i)];
+        tap.first = low / repeat;
+        tap.second = high / repeat;
+        tap.weight = tap.first == tap.second ? 0 : static_cast<uint32_t>((at - low) * 256.0 + 0.5);
+        if (tap.weight >= 256) tap = {tap.second, tap.second, 0};
+    }
+    return result;
+}
+
+bool PictureScaler::prepare(int width, int height, const Placement& placement,
+                            const Surface& surface) {
+    const Placement& q = placement_;
+    if (width == width_ && height == height_ && placement.x == q.x && placement.y == q.y &&
+        placement.width == q.width && placement.height == q.height &&
+        placement.repeat_x == q.repeat_x && placement.repeat_y == q.repeat_y &&
+        surface.pixels == surface_.pixels && surface.width == surface_.width &&
+        surface.height == surface_.height && surface.pitch == surface_.pitch) {
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    placement_ = placement;
+    surface_ = surface;
+    columns_ = taps(width, placement.repeat_x, placement.width);
+    first_column_.clear();
+    blend_across_ = false;
+    for (const Tap& tap : columns_) {
+        first_column_.push_back(static_cast<size_t>(tap.first));
+        blend_across_ = blend_across_ || tap.weight != 0;
+    }
+    line_colours_.assign(static_cast<size_t>(width), 0);
+    lines_ = taps(height, placement.repeat_y, placement.height);
+    scaled_lines_.assign(static_cast<size_t>(height) * static_cast<size_t>(placement.width), 0);
+    drawn_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    return true;
+}
+
+void PictureScaler::paint_background(const Placement& p, const Surface& surface,
+                                     uint32_t background) {
+    for (int y = 0; y < surface.height; ++y) {
+        uint32_t* line = surface.pixels + static_cast<ptrdiff_t>(y) * surface.pitch;
+        if (y < p.y || y >= p.y + p.height) {
+            std::fill(line, line + surface.width, background);
+        } else {
+            std::fill(line, line + p.x, background);
+            std::fill(line + p.x + p.width, line + surface.width, background);
+        }
+    }
+}
+
+std::vector<Band> PictureScaler::draw(const pc::Frame& frame,
+                                      const std::array<uint32_t, 256>& colours,
+                                      const Placement& placement, const Surface& surface,
+                                      uint32_t background) {
+    const int width = frame.width;
+    const int height = frame.picture_height();
+    // Clipped to the surface, which a placement for it never exceeds.
+    Placement p = placement;
+    p.x = std::clamp(p.x, 0, surface.width);
+    p.y = std::clamp(p.y, 0, surface.height);
+    p.width = std::clamp(p.width, 0, surface.width - p.x);
+    p.height = std::clamp(p.height, 0, surface.height - p.y);
+    if (width == 0 || height == 0 || p.width == 0 || p.height == 0) {
+        p.width = p.height = 0;
+        paint_background(p, surface, background);
+        invalidate();
+        return {{0, surface.height}};
+    }
+    const bool everything = prepare(width, height, p, surface) || colours != drawn_colours_;
+    if (everything) paint_background(p, surface, background);
+    drawn_colours_ = colours;
+
+    const auto across = static_cast<size_t>(p.width);
+    const auto picture_width = static_cast<size_t>(width);
+    changed_.assign(static_cast<size_t>(height), everything);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* line =
+            &frame.pixels[static_cast<size_t>(frame.lines_doubled ? 2 * y : y) * picture_width];
+        uint8_t* drawn = &drawn_[static_cast<size_t>(y) * picture_width];
+        if (!everything && std::memcmp(line, drawn, picture_width) == 0) continue;
+        changed_[static_cast<size_t>(y)] = true;
+        std::memcpy(drawn, line, picture_width);
+        uint32_t* out = &scaled_lines_[static_cast<size_t>(y) * across];
+        for (int x = 0; x < width; ++x) line_colours_[static_cast<size_t>(x)] = colours[line[x]];
+        if (!blend_across_) {
+            for (size_t x = 0; x < across; ++x) out[x] = line_colours_[first_column_[x]];
+            continue;
+        }
+        for (size_t x = 0; x < across; ++x) {
+            const Tap& tap = columns_[x];
+            out[x] = blend(line_colours_[static_cast<size_t>(tap.first)],
+                           line_colours_[static_cast<size_t>(tap.second)], tap.weight);
+        }
+    }
+
+    std::vector<Band> bands;
+    for (int y = 0; y < p.height; ++y) {
+        const Tap& tap = lines_[static_cast<size_t>(y)];
+        if (!changed_[static_cast<size_t>(tap.first)] &&
+            !changed_[static_cast<size_t>(tap.second)]) {
+            continue;
+        }
+        if (!bands.empty() && bands.back().y + bands.back().height == p.y + y) {
+            ++bands.back().height;
+        } else {
+            bands.push_back({p.y + y, 1});
+        }
+        uint32_t* out = surface.pixels + static_cast<ptrdiff_t>(p.y + y) * surface.pitch + p.x;
+        const uint32_t* first = &scaled_lines_[static_cast<size_t>(tap.first) * across];
+        if (tap.weight == 0) {
+            std::memcpy(out, first, across * sizeof(uint32_t));
+            continue;
+        }
+        blend_line(first, &scaled_lines_[static_cast<size_t>(tap.second) * across], tap.weight, out,
+                   across);
+    }
+    if (everything) return {{0, surface.height}};
+    return bands;
+}
+
+}  // namespace host

@@ -1,0 +1,141 @@
+#include "host/window/picture_scaler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr uint32_t background = 0xFF000000u;
+
+struct Canvas {
+    std::vector<uint32_t> pixels;
+    host::Surface surface;
+    Canvas(int width, int height) : pixels(static_cast<size_t>(width * height), 0x12345678u) {
+        surface = {pixels.data(), width, height, width};
+    }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * surface.width + x)]; }
+};
+
+std::unique_ptr<pc::Frame> pattern(int width, int height, bool doubled) {
+    auto frame = std::make_unique<pc::Frame>();
+    frame->width = static_cast<uint16_t>(width);
+    frame->height = static_cast<uint16_t>(doubled ? 2 * height : height);
+    frame->lines_doubled = doubled;
+    frame->graphics = true;
+    for (int y = 0; y < frame->height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int line = doubled ? y / 2 : y;
+            frame->pixels[static_cast<size_t>(y * width + x)] =
+                static_cast<uint8_t>((x * 7 + line * 13) % 256);
+        }
+    }
+    return frame;
+}
+
+std::array<uint32_t, 256> grey_ramp() {
+    std::array<uint32_t, 256> colours;
+    for (uint32_t i = 0; i < 256; ++i) colours[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | i;
+    return colours;
+}
+
+TEST(PictureScaler, WholeStepsRepeatPixelsExactlyWithBarsAround) {
+    const auto frame = pattern(640, 480, false);
+    const auto colours = grey_ramp();
+    Canvas canvas(1300, 980);
+    const host::Placement p = host::fit_picture(640, 480, 1300, 980);
+    ASSERT_TRUE(p.exact);
+    host::PictureScaler().draw(*frame, colours, p, canvas.surface, background);
+    for (int y = 0; y < 980; ++y) {
+        for (int x = 0; x < 1300; ++x) {
+            const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+            const uint32_t expected =
+                inside ? colours[frame->picture_at((x - p.x) / 2, (y - p.y) / 2)] : background;
+            ASSERT_EQ(canvas.at(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST(PictureScaler, RemainingFractionIsBlendedOnlyAtPixelEdges) {
+    // 200 tall lines to 720: three whole repeats, the remaining 0.6 of each line blended.
+    const auto frame = pattern(320, 200, true);
+    const auto colours = grey_ramp();
+    Canvas canvas(960, 720);
+    const host::Placement p = host::fit_picture(320, 200, 960, 720);
+    ASSERT_FALSE(p.exact);
+    host::PictureScaler scaler;
+    scaler.draw(*frame, colours, p, canvas.surface, background);
+    int blended = 0;
+    for (int y = 0; y < 720; ++y) {
+        const int nearest = y * 200 / 720;
+        bool pure = false;
+        for (int line = std::max(0, nearest - 1); line <= std::min(199, nearest + 1); ++line) {
+            bool same = true;
+            for (int x = 0; x < 960 && same; ++x) {
+                same = canvas.at(x, y) == colours[frame->picture_at(x / 3, line)];
+            }
+            pure = pure || same;
+        }
+        if (!pure) ++blended;
+    }
+    // Only samples in the last of the three copies of a line can reach into the next one:
+    // a third of the lines at most, where plain interpolation blends nearly all of them.
+    EXPECT_GT(blended, 50);
+    EXPECT_LE(blended, 720 / 3 + 1);
+    // Block centres show their colour exactly.
+    for (int line = 0; line < 200; line += 17) {
+        const int y = static_cast<int>((line + 0.5) * 3.6);
+        EXPECT_EQ(canvas.at(100, y), colours[frame->picture_at(33, line)]) << line;
+    }
+}
+
+TEST(PictureScaler, ShrinksIntoASmallWindow) {
+    const auto frame = pattern(640, 480, false);
+    Canvas canvas(100, 90);
+    const host::Placement p = host::fit_picture(640, 480, 100, 90);
+    host::PictureScaler().draw(*frame, grey_ramp(), p, canvas.surface, background);
+    EXPECT_EQ(canvas.at(50, 0), background);   // bar above
+    EXPECT_NE(canvas.at(50, 45), background);  // picture
+    EXPECT_NE(canvas.at(50, 45), 0x12345678u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictureScaler, RedrawsOnlyTheLinesThatChanged) {
+    auto frame = pattern(320, 200, true);
+    const auto colours = grey_ramp();
+    Canvas canvas(640, 480);
+    const host::Placement p = host::fit_picture(320, 200, 640, 480);
+    host::PictureScaler scaler;
+    const auto first = scaler.draw(*frame, colours, p, canvas.surface, background);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].y, 0);
+    EXPECT_EQ(first[0].height, 480);
+
+    // Picture line 100 (raster lines 200 and 201) changes: the window lines showing it, and
+    // nothing else, are written.
+    frame->pixels[200 * 320 + 5] = frame->pixels[201 * 320 + 5] = 250;
+    std::vector<uint32_t> before = canvas.pixels;
+    const auto second = scaler.draw(*frame, colours, p, canvas.surface, background);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_LE(second[0].y, 240);
+    EXPECT_GE(second[0].y + second[0].height, 242);
+    EXPECT_LE(second[0].height, 4);
+    for (int y = 0; y < 480; ++y) {
+        const bool in_band = y >= second[0].y && y < second[0].y + second[0].height;
+        for (int x = 0; x < 640 && !in_band; ++x) {
+            ASSERT_EQ(canvas.at(x, y), before[static_cast<size_t>(y * 640 + x)]) << x << "," << y;
+        }
+    }
+    EXPECT_NE(canvas.at(11, 241), before[241 * 640 + 11]);
+    EXPECT_TRUE(scaler.draw(*frame, colours, p, canvas.surface, background).empty());
+
+    // A new palette redraws all.
+    auto other = colours;
+    other[0] ^= 1;
+    EXPECT_EQ(scaler.draw(*frame, other, p, canvas.surface, background)[0].height, 480);
+}
+
+}  // namespace
