@@ -7,7 +7,7 @@
 namespace pc {
 
 class HostLink {
-public:
+  public:
     virtual ~HostLink() = default;
     // A refresh completed (vertical retrace started at emulated time `now_ns`).
     virtual void frame_ready(const Frame& frame, uint64_t now_ns) = 0;

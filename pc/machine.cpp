@@ -15,8 +15,11 @@ Machine::Machine() {
     reset();
 }
 
+// A plain global rather than a function-local static: the_pc() sits on every video memory
+// access. Nothing reaches it before main(), and the ROM font it loads is constant-initialised.
+Machine machine;
+
 Machine& the_pc() {
-    static Machine machine;
     return machine;
 }
 

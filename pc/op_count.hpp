@@ -9,6 +9,8 @@ namespace pc {
 
 inline uint64_t counted_operations = 0;
 
-inline void count_operations(uint64_t n = 1) { counted_operations += n; }
+inline void count_operations(uint64_t n = 1) {
+    counted_operations += n;
+}
 
 }  // namespace pc

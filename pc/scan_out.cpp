@@ -20,6 +20,34 @@ constexpr std::array<uint64_t, 256> make_spread() {
 }
 constexpr std::array<uint64_t, 256> spread = make_spread();
 
+uint64_t planar_dots(uint32_t cell) {
+    return spread[cell & 0xFF] | (spread[(cell >> 8) & 0xFF] << 1) |
+           (spread[(cell >> 16) & 0xFF] << 2) | (spread[cell >> 24] << 3);
+}
+
+// 256-colour shift: the two nibbles of each plane byte in turn.
+uint64_t nibble_dots(uint32_t cell) {
+    uint64_t eight = 0;
+    for (int p = 0; p < 4; ++p) {
+        const uint64_t byte = (cell >> (8 * p)) & 0xFF;
+        eight |= ((byte >> 4) | ((byte & 0x0F) << 8)) << (16 * p);
+    }
+    return eight;
+}
+
+// Interleaved shift: 2-bit pixels from planes 0/1, with planes 2/3 as the upper bits.
+uint64_t interleaved_dots(uint32_t cell) {
+    uint64_t eight = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int low_plane = i < 4 ? 0 : 1;
+        const int bit = 6 - 2 * (i & 3);
+        const uint64_t lo = (cell >> (8 * low_plane + bit)) & 3;
+        const uint64_t hi = (cell >> (8 * (low_plane + 2) + bit)) & 3;
+        eight |= (lo | (hi << 2)) << (8 * i);
+    }
+    return eight;
+}
+
 constexpr int max_dots = 2048;  // a line's dots before panning: 720 pixels of 2 dots, plus a cell
 
 // Everything the scan of one frame needs, taken from the registers once.
@@ -30,6 +58,8 @@ class Scanner {
 
   private:
     uint16_t memory_address(uint32_t counter, uint32_t row_scan) const;
+    template <uint64_t (*expand)(uint32_t)>
+    void fetch_cells(uint32_t row_start, uint32_t row_scan, int cells);
     void fetch_graphics(uint32_t row_start, uint32_t row_scan, int cells);
     void fetch_text(uint32_t row_start, uint32_t row_scan, int cells);
     void emit(uint8_t* line) const;
@@ -43,6 +73,9 @@ class Scanner {
     int dots_per_char_, pan_dots_, needed_dots_;
     int char_divide_;
     uint8_t pel_;
+    enum class Addressing : uint8_t { byte, word, doubleword } addressing_;
+    int word_wrap_bit_;
+    uint32_t scan_substitution_;         // address bits 13/14 replaced by row scan bits 0/1
     std::array<uint8_t, 16> index16_{};  // attribute colour -> DAC index
     std::array<uint8_t, 16> nibble_{};   // attribute colour -> 4 bits of an 8-bit pixel
     std::array<uint8_t, max_dots> dots_{};
@@ -73,6 +106,12 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
         pan_dots_ = eight_bit_ ? pan & 6 : pan & 7;
     }
     needed_dots_ = width * dots_per_pixel + pan_dots_;
+    const uint8_t crtc_mode = regs_.crtc[crtc::mode_control];
+    addressing_ = (regs_.crtc[crtc::underline] & 0x40) ? Addressing::doubleword
+                  : (crtc_mode & 0x40)                 ? Addressing::byte
+                                                       : Addressing::word;
+    word_wrap_bit_ = (crtc_mode & 0x20) ? 15 : 13;
+    scan_substitution_ = ((crtc_mode & 0x01) ? 0u : 0x2000u) | ((crtc_mode & 0x02) ? 0u : 0x4000u);
     char_divide_ = (regs_.crtc[crtc::underline] & 0x20)      ? 4
                    : (regs_.crtc[crtc::mode_control] & 0x08) ? 2
                                                              : 1;
@@ -90,47 +129,42 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
 }
 
 uint16_t Scanner::memory_address(uint32_t counter, uint32_t row_scan) const {
-    const uint8_t mode = regs_.crtc[crtc::mode_control];
     uint32_t address = 0;
-    if (regs_.crtc[crtc::underline] & 0x40) {
-        address = (counter << 2) | ((counter >> 14) & 3);  // doubleword
-    } else if (mode & 0x40) {
-        address = counter;  // byte
-    } else {
-        address = (counter << 1) | ((counter >> ((mode & 0x20) ? 15 : 13)) & 1);  // word
+    switch (addressing_) {
+        case Addressing::doubleword:
+            address = (counter << 2) | ((counter >> 14) & 3);
+            break;
+        case Addressing::byte:
+            address = counter;
+            break;
+        case Addressing::word:
+            address = (counter << 1) | ((counter >> word_wrap_bit_) & 1);
+            break;
     }
     // CGA-style interleave: row scan bits stand in for address bits 13 and 14.
-    if (!(mode & 0x01)) address = (address & ~0x2000u) | ((row_scan & 1) << 13);
-    if (!(mode & 0x02)) address = (address & ~0x4000u) | ((row_scan & 2) << 13);
-    return static_cast<uint16_t>(address);
+    return static_cast<uint16_t>((address & ~scan_substitution_) |
+                                 ((row_scan << 13) & scan_substitution_));
+}
+
+template <uint64_t (*expand)(uint32_t)>
+void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan, int cells) {
+    uint8_t* dot = dots_.data();
+    for (int c = 0; c < cells; ++c, dot += dots_per_char_) {
+        const uint32_t counter = row_start + static_cast<uint32_t>(c / char_divide_);
+        const uint64_t eight = expand(memory_.cell(memory_address(counter, row_scan)));
+        std::memcpy(dot, &eight, 8);
+        if (dots_per_char_ == 9) dot[8] = 0;
+    }
 }
 
 void Scanner::fetch_graphics(uint32_t row_start, uint32_t row_scan, int cells) {
     const uint8_t shift = regs_.gc[gc::mode] & 0x60;
-    uint8_t* dot = dots_.data();
-    for (int c = 0; c < cells; ++c, dot += dots_per_char_) {
-        const uint32_t cell = memory_.cell(
-            memory_address(row_start + static_cast<uint32_t>(c / char_divide_), row_scan));
-        uint64_t eight = 0;
-        if (shift & 0x40) {  // 256-colour shift: two nibbles of each plane byte in turn
-            for (int p = 0; p < 4; ++p) {
-                const uint64_t byte = (cell >> (8 * p)) & 0xFF;
-                eight |= ((byte >> 4) | ((byte & 0x0F) << 8)) << (16 * p);
-            }
-        } else if (shift & 0x20) {  // interleaved: 2-bit pixels from planes 0/1, 2/3
-            for (int i = 0; i < 8; ++i) {
-                const int low_plane = i < 4 ? 0 : 1;
-                const int bit = 6 - 2 * (i & 3);
-                const uint64_t lo = (cell >> (8 * low_plane + bit)) & 3;
-                const uint64_t hi = (cell >> (8 * (low_plane + 2) + bit)) & 3;
-                eight |= (lo | (hi << 2)) << (8 * i);
-            }
-        } else {
-            eight = spread[cell & 0xFF] | (spread[(cell >> 8) & 0xFF] << 1) |
-                    (spread[(cell >> 16) & 0xFF] << 2) | (spread[cell >> 24] << 3);
-        }
-        std::memcpy(dot, &eight, 8);
-        if (dots_per_char_ == 9) dot[8] = 0;
+    if (shift & 0x40) {
+        fetch_cells<nibble_dots>(row_start, row_scan, cells);
+    } else if (shift & 0x20) {
+        fetch_cells<interleaved_dots>(row_start, row_scan, cells);
+    } else {
+        fetch_cells<planar_dots>(row_start, row_scan, cells);
     }
 }
 
@@ -224,15 +258,22 @@ void Scanner::run() {
     for (int y = 0; y < out_.height; ++y) {
         row_start &= 0xFFFF;
         const uint32_t key = line_key(row_start, row_scan);
-        if (y % 2 == 1 && key != previous_key) doubled = false;
+        const bool repeats = y > 0 && key == previous_key;
+        if (y % 2 == 1 && !repeats) doubled = false;
         previous_key = key;
 
-        if (graphics_) {
-            fetch_graphics(row_start, row_scan, cells);
+        uint8_t* line = out_.pixels.data() + static_cast<size_t>(y) * out_.width;
+        if (repeats) {
+            // Same memory row and scan line as the line above: the same dots.
+            std::memcpy(line, line - out_.width, out_.width);
         } else {
-            fetch_text(row_start, row_scan, cells);
+            if (graphics_) {
+                fetch_graphics(row_start, row_scan, cells);
+            } else {
+                fetch_text(row_start, row_scan, cells);
+            }
+            emit(line);
         }
-        emit(out_.pixels.data() + static_cast<size_t>(y) * out_.width);
 
         if (static_cast<uint32_t>(y) == line_compare) {
             row_start = 0;

@@ -11,7 +11,9 @@ namespace pc {
 
 class Vga {
   public:
-    static constexpr uint16_t no_port = 0;
+    Vga() = default;
+    Vga(const Vga&) = delete;
+    Vga& operator=(const Vga&) = delete;
 
     void reset();
     // The CRTC and input status 1 sit at 3Dxh or 3Bxh as misc output bit 0 selects.
@@ -41,7 +43,7 @@ class Vga {
     void write_attribute(uint8_t value);
 
     VgaRegisters regs_{};
-    VgaMemory memory_{};
+    VgaMemory memory_{regs_};
     Dac dac_{};
     bool timing_changed_ = true;
 };

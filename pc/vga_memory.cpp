@@ -9,12 +9,17 @@ constexpr uint32_t replicate(uint8_t byte) {
 }
 
 // A 4-bit plane mask as a byte mask over the four plane bytes of a cell.
-constexpr uint32_t expand_planes(uint8_t planes) {
-    uint32_t mask = 0;
-    for (int plane = 0; plane < 4; ++plane) {
-        if ((planes >> plane) & 1) mask |= 0xFFu << (8 * plane);
+constexpr std::array<uint32_t, 16> plane_masks = [] {
+    std::array<uint32_t, 16> masks{};
+    for (int planes = 0; planes < 16; ++planes) {
+        for (int plane = 0; plane < 4; ++plane) {
+            if ((planes >> plane) & 1) masks[planes] |= 0xFFu << (8 * plane);
+        }
     }
-    return mask;
+    return masks;
+}();
+constexpr uint32_t expand_planes(uint8_t planes) {
+    return plane_masks[planes & 0x0F];
 }
 
 constexpr uint8_t rotate_right(uint8_t value, uint8_t count) {
@@ -33,13 +38,15 @@ void VgaMemory::set_plane_byte(int plane, uint16_t address, uint8_t value) {
     cells_[address] = (cells_[address] & ~(0xFFu << shift)) | (uint32_t{value} << shift);
 }
 
-void VgaMemory::configure(const VgaRegisters& regs) {
-    enabled_ = (regs.misc_output & 0x02) != 0;
+void VgaMemory::configure() {
+    stale_ = false;
+    const VgaRegisters& regs = regs_;
     static constexpr uint32_t starts[4] = {0, 0, 0x10000, 0x18000};
     static constexpr uint32_t sizes[4] = {0x20000, 0x10000, 0x8000, 0x8000};
     const int map = (regs.gc[gc::misc] >> 2) & 3;
     window_start_ = starts[map];
-    window_size_ = sizes[map];
+    // Misc output bit 1 clear cuts the processor off from video memory.
+    window_size_ = (regs.misc_output & 0x02) ? sizes[map] : 0;
 
     const uint8_t memory_mode = regs.seq[seq::memory_mode];
     const uint8_t mode = regs.gc[gc::mode];
@@ -64,12 +71,7 @@ void VgaMemory::configure(const VgaRegisters& regs) {
                     enable_set_reset_ == 0;
 }
 
-bool VgaMemory::map(uint32_t window_offset, uint32_t& offset) const {
-    offset = window_offset - window_start_;
-    return enabled_ && window_offset >= window_start_ && offset < window_size_;
-}
-
-VgaMemory::Target VgaMemory::target(uint32_t offset) const {
+[[gnu::always_inline]] inline VgaMemory::Target VgaMemory::target(uint32_t offset) const {
     const auto address = static_cast<uint16_t>(offset);
     if (write_addressing_ == Addressing::chain4) {
         // Address bits 0-1 pick the plane; each plane keeps every fourth address.
@@ -101,8 +103,9 @@ uint32_t VgaMemory::logic(uint32_t data) const {
 }
 
 void VgaMemory::cpu_write(uint32_t window_offset, uint8_t value) {
-    uint32_t offset = 0;
-    if (!map(window_offset, offset)) return;
+    refresh();
+    const uint32_t offset = window_offset - window_start_;  // below the window: wraps high
+    if (offset >= window_size_) return;
     const Target where = target(offset);
     const uint32_t planes = expand_planes(where.plane_bits & map_mask_);
     uint32_t& cell = cells_[where.address];
@@ -135,8 +138,9 @@ void VgaMemory::cpu_write(uint32_t window_offset, uint8_t value) {
 }
 
 uint8_t VgaMemory::cpu_read(uint32_t window_offset) {
-    uint32_t offset = 0;
-    if (!map(window_offset, offset)) return 0xFF;
+    refresh();
+    const uint32_t offset = window_offset - window_start_;
+    if (offset >= window_size_) return 0xFF;
     const Target where = target(offset);
     latches_ = cells_[where.address];
     if (read_mode_ == 0) return static_cast<uint8_t>(latches_ >> (8 * where.read_plane));

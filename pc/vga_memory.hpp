@@ -13,9 +13,15 @@ class VgaMemory {
   public:
     static constexpr uint32_t plane_size = 0x10000;
 
+    // The access path follows these registers; they must outlive the memory.
+    explicit VgaMemory(const VgaRegisters& regs) : regs_(regs) {}
+    VgaMemory(const VgaMemory&) = delete;
+    VgaMemory& operator=(const VgaMemory&) = delete;
+
     void clear();
-    // Re-derives the access path after a sequencer, graphics controller or misc output write.
-    void configure(const VgaRegisters& regs);
+    // A sequencer, graphics controller or misc output write: the access path is re-derived
+    // at the next processor access, so a run of register writes costs one derivation.
+    void registers_changed() { stale_ = true; }
 
     // `window_offset` is the processor address minus A0000h (0 .. 1FFFFh).
     void cpu_write(uint32_t window_offset, uint8_t value);
@@ -36,15 +42,19 @@ class VgaMemory {
         uint8_t plane_bits;  // planes addressed by this offset (before the map mask)
         uint8_t read_plane;
     };
-    bool map(uint32_t window_offset, uint32_t& offset) const;
     Target target(uint32_t offset) const;
     uint32_t logic(uint32_t data) const;
+    void configure();
+    void refresh() {
+        if (stale_) configure();
+    }
 
+    const VgaRegisters& regs_;
+    bool stale_ = true;
     std::array<uint32_t, plane_size> cells_{};
     uint32_t latches_ = 0;
 
-    // Access path derived from the registers by configure().
-    bool enabled_ = true;
+    // Access path derived from the registers.
     uint32_t window_start_ = 0, window_size_ = 0x20000;
     Addressing write_addressing_ = Addressing::planar, read_addressing_ = Addressing::planar;
     uint8_t map_mask_ = 0x0F;

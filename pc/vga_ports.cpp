@@ -5,7 +5,7 @@ namespace pc {
 void Vga::reset() {
     regs_ = VgaRegisters{};
     memory_.clear();
-    memory_.configure(regs_);
+    memory_.registers_changed();
     dac_.reset();
     timing_changed_ = true;
 }
@@ -61,7 +61,7 @@ void Vga::write_port(uint16_t port, uint8_t value) {
             break;
         case 0x3C2:
             regs_.misc_output = value;
-            memory_.configure(regs_);
+            memory_.registers_changed();
             timing_changed_ = true;
             break;
         case 0x3C4:
@@ -70,7 +70,7 @@ void Vga::write_port(uint16_t port, uint8_t value) {
         case 0x3C5:
             if (regs_.seq_index < seq::count) {
                 regs_.seq[regs_.seq_index] = value;
-                memory_.configure(regs_);
+                memory_.registers_changed();
                 if (regs_.seq_index == seq::clocking_mode) timing_changed_ = true;
             }
             break;
@@ -92,7 +92,7 @@ void Vga::write_port(uint16_t port, uint8_t value) {
         case 0x3CF:
             if (regs_.gc_index < gc::count) {
                 regs_.gc[regs_.gc_index] = value;
-                memory_.configure(regs_);
+                memory_.registers_changed();
             }
             break;
         default:
