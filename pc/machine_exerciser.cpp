@@ -90,16 +90,18 @@ bool exercise(Machine& machine, ByteSource& bytes, Frame& scratch) {
                 }
                 break;
             case 13:
-                machine.advance_to(machine.now_ns() + uint64_t{bytes.word()} * 1000);
+                machine.advance_to(machine.now_ns() + uint64_t{bytes.word()} * 64);
                 break;
             case 14: {
                 const uint8_t number = bytes.byte();
                 machine.dos_set_vector(number, machine.dos_get_vector(number) ^ bytes.word());
                 break;
             }
-            default:
-                machine.scan_out(scratch);
-                if (!frame_fits(scratch)) return false;
+            default:  // a scan-out costs as much as thousands of other operations
+                if (bytes.byte() < 64) {
+                    machine.scan_out(scratch);
+                    if (!frame_fits(scratch)) return false;
+                }
                 break;
         }
     }
