@@ -13,6 +13,8 @@ using std::chrono::nanoseconds;
 constexpr uint64_t max_lag_ns = 100'000'000;
 // Until two refreshes have shown the rate: about 70 Hz.
 constexpr uint64_t default_period_ns = 14'268'000;
+// A wait for a key wakes this often to let emulated time pass.
+constexpr auto key_wait_wake = std::chrono::milliseconds(250);
 // The host's own waits wake this early and sleep the rest precisely.
 constexpr auto fine_sleep = std::chrono::milliseconds(2);
 
@@ -77,12 +79,30 @@ void RealTimeHost::wait_until(uint64_t until_ns) {
 void RealTimeHost::idle(uint64_t now_ns) {
     end_if_signalled();
     const uint64_t period = frame_period_ns_ != 0 ? frame_period_ns_ : default_period_ns;
-    const uint64_t next_refresh =
-        std::max(last_frame_ns_, now_ns - std::min(now_ns, period)) + period;
-    wait_for_input(std::min(wall_time(next_refresh), next_own_deadline()));
+    if (scripted_keys_ahead()) {
+        // The script counts reads: keep them coming at one burst per refresh.
+        wait_for_input(
+            std::min(wall_time(std::max(last_frame_ns_ + period, now_ns)), next_own_deadline()));
+        end_if_signalled();
+        take_input();
+        keep_up(now_ns);
+        return;
+    }
+    // Only a key can end this wait, and the picture cannot change while it lasts, so there is
+    // no refresh worth making at the display's rate: sleep until input, and let the emulated
+    // clock fall behind, one refresh per wake instead of a scan-out for every one missed.
+    wait_for_input(std::min(Clock::now() + key_wait_wake, next_own_deadline()));
     end_if_signalled();
     take_input();
-    keep_up(now_ns);
+    const uint64_t wall_now = emulated_time(Clock::now());
+    const uint64_t step_to = std::min(wall_now, std::max(last_frame_ns_ + period, now_ns));
+    if (wall_now > step_to) origin_ += nanoseconds(wall_now - step_to);
+    if (step_to > now_ns) machine().advance_to(step_to);
+}
+
+bool RealTimeHost::scripted_keys_ahead() const {
+    return settings().key_script && !settings().key_script->empty() &&
+           settings().key_script->back().read_number > machine().key_port_reads();
 }
 
 void RealTimeHost::sleep_until(Clock::time_point deadline) {

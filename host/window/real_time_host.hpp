@@ -39,6 +39,7 @@ class RealTimeHost : public HostBase {
 
   private:
     void sleep_until(Clock::time_point deadline);
+    bool scripted_keys_ahead() const;
     // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
     void keep_up(uint64_t now_ns);
 
