@@ -79,13 +79,14 @@ inline int32_t round_to_long(Real6 a) {
     if (value.exponent >= 161) [[unlikely]] {  // |a| >= 2^32
         run_time_error(fault_outside_long);
     }
-    const uint64_t magnitude = ((value.mantissa >> (167 - value.exponent)) + 1) >> 1;
-    const uint64_t limit = value.negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+    const uint64_t magnitude = ((value.working >> (175 - value.exponent)) + 1) >> 1;
+    const bool negative = value.sign != 0;
+    const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
     if (magnitude > limit) [[unlikely]] {
         run_time_error(fault_outside_long);
     }
     const auto signed_magnitude = static_cast<int64_t>(magnitude);
-    return static_cast<int32_t>(value.negative ? -signed_magnitude : signed_magnitude);
+    return static_cast<int32_t>(negative ? -signed_magnitude : signed_magnitude);
 }
 
 // The low 32 bits of the product.

@@ -12,94 +12,107 @@ namespace real6_core {
 __extension__ using uint128 = unsigned __int128;
 
 inline constexpr int largest_exponent = 255;
-inline constexpr uint64_t leading_one = uint64_t{1} << 39;
-inline constexpr uint64_t fraction_mask = leading_one - 1;
-// Working mantissas are 48 bits: the 40-bit mantissa above a guard byte.
+// Working mantissas are 48 bits: the 40-bit mantissa, its leading one at bit 47, above a guard
+// byte. Bit 47 of the stored bytes is the sign, so the two share a mask.
 inline constexpr int guard_bits = 8;
 inline constexpr int working_bits = 48;
+inline constexpr uint64_t leading_one = uint64_t{1} << 47;
+inline constexpr uint64_t sign_bit = uint64_t{1} << 47;
+inline constexpr uint64_t guard_mask = 0xFF;
 
 struct Unpacked {
-    int exponent;  // biased; 0 is zero, above 255 too large to store
-    bool negative;
-    uint64_t mantissa;  // 40 bits, the leading one at bit 39
+    int exponent;      // biased; 0 is zero, above 255 too large to store
+    uint64_t sign;     // 0 or sign_bit
+    uint64_t working;  // the working mantissa, its guard byte zero
 };
 
-inline constexpr Unpacked zero{0, false, 0};
+inline constexpr Unpacked zero{0, 0, 0};
 
 constexpr Unpacked unpack(const Real6& value) {
     const uint64_t bits = bits48(value);
-    return {static_cast<int>(bits & 0xFF), (bits >> 47) != 0,
-            ((bits >> 8) & fraction_mask) | leading_one};
+    return {static_cast<int>(bits & guard_mask), bits & sign_bit,
+            (bits | leading_one) & ~guard_mask};
 }
 
 constexpr Real6 pack(const Unpacked& value) {
-    return from_bits48(static_cast<uint64_t>(value.exponent) |
-                       (value.mantissa & fraction_mask) << 8 |
-                       static_cast<uint64_t>(value.negative) << 47);
+    return from_bits48((value.working & ~leading_one) | value.sign |
+                       static_cast<uint64_t>(value.exponent));
 }
 
 constexpr Unpacked negated(Unpacked value) {
-    value.negative = !value.negative;
+    value.sign ^= sign_bit;
     return value;
 }
 
-// Half a unit of the last mantissa bit is added; a carry out of bit 47 leaves the leading one
-// alone (the working value is then exactly 2^48 + guard, so one more shift gives 2^39).
-constexpr Unpacked round_working(bool negative, int exponent, uint64_t working) {
-    working += 1U << (guard_bits - 1);
-    const int carry = static_cast<int>(working >> working_bits);
-    return {exponent + carry, negative, working >> (guard_bits + carry)};
+constexpr Unpacked magnitude_of(Unpacked value) {
+    value.sign = 0;
+    return value;
 }
 
-constexpr Unpacked add(const Unpacked& a, const Unpacked& b) {
+// Half a unit of the last mantissa bit is added and the guard byte dropped; a carry out of
+// bit 47 leaves the leading one alone (2^48, shifted once, is 2^47).
+constexpr Unpacked round_working(uint64_t sign, int exponent, uint64_t working) {
+    working = (working + (uint64_t{1} << (guard_bits - 1))) & ~guard_mask;
+    if (working >> working_bits) [[unlikely]] {
+        return {exponent + 1, sign, working >> 1};
+    }
+    return {exponent, sign, working};
+}
+
+// The working mantissas are added as signed numbers, so that both signs take one path without
+// branches: a sum that carried out of bit 47 is shifted right once (its lowest bit lost), a
+// difference left until bit 47 is set, each with the exponent to match.
+constexpr Unpacked add(Unpacked a, Unpacked b) {
     if (b.exponent == 0) {
-        return a.exponent == 0 ? zero : a;
+        return a.exponent == 0 ? Unpacked{zero} : a;
     }
     if (a.exponent == 0) {
         return b;
     }
+    // Field by field, so that the choice stays in registers.
     const bool b_is_large = b.exponent >= a.exponent;
-    const Unpacked& large = b_is_large ? b : a;
-    const Unpacked& small = b_is_large ? a : b;
-    const int distance = large.exponent - small.exponent;
-    if (distance >= 41) {
-        return large;
+    const int large_exponent = b_is_large ? b.exponent : a.exponent;
+    const int distance = large_exponent - (b_is_large ? a.exponent : b.exponent);
+    if (distance >= 41) [[unlikely]] {
+        return b_is_large ? b : a;
     }
-    const uint64_t large_working = large.mantissa << guard_bits;
-    const uint64_t small_working = (small.mantissa << guard_bits) >> distance;
-    if (large.negative == small.negative) {
-        const uint64_t sum = large_working + small_working;
-        const int carry = static_cast<int>(sum >> working_bits);
-        return round_working(large.negative, large.exponent + carry, sum >> carry);
-    }
-    if (large_working == small_working) {
+    const uint64_t large_sign = b_is_large ? b.sign : a.sign;
+    const uint64_t large_working = b_is_large ? b.working : a.working;
+    const auto small_working =
+        static_cast<int64_t>((b_is_large ? a.working : b.working) >> distance);
+    const int64_t sum =
+        static_cast<int64_t>(large_working) + (a.sign != b.sign ? -small_working : small_working);
+    const bool small_wins = sum < 0;
+    const uint64_t magnitude = static_cast<uint64_t>(small_wins ? -sum : sum);
+    const int leading_zeros = std::countl_zero(magnitude);  // 15 after a carry
+    const int exponent = large_exponent + (64 - working_bits) - leading_zeros;
+    if (magnitude == 0 || exponent <= 0) {
         return zero;
     }
-    const bool small_wins = small_working > large_working;
-    const uint64_t difference =
-        small_wins ? small_working - large_working : large_working - small_working;
-    const int shift = std::countl_zero(difference) - (64 - working_bits);
-    const int exponent = large.exponent - shift;
-    if (exponent <= 0) {
-        return zero;
-    }
-    return round_working(small_wins ? small.negative : large.negative, exponent,
-                         difference << shift);
+    const uint64_t working = (magnitude << leading_zeros) >> (64 - working_bits);
+    return round_working(large_sign ^ (small_wins ? sign_bit : 0), exponent, working);
 }
 
 // The integer part of the 80-bit product / 2^32, normalised to bit 47 by at most one shift.
+// With one factor's mantissa at bit 47 and the other's at bit 63, the high half of their
+// 128-bit product is exactly that integer part. (The sine's Horner loop passes its constant
+// factor second, so that the shift stays out of the loop.)
 constexpr Unpacked multiply(const Unpacked& a, const Unpacked& b) {
     if (a.exponent == 0 || b.exponent == 0) {
         return zero;
     }
-    const auto working = static_cast<uint64_t>((uint128{a.mantissa} * b.mantissa) >> 32);
-    const int shift = static_cast<int>(working >> (working_bits - 1)) ^ 1;
-    const Unpacked product = round_working(a.negative != b.negative,
-                                           a.exponent + b.exponent - 128 - shift, working << shift);
-    return product.exponent < 1 ? zero : product;
+    const auto working = static_cast<uint64_t>((uint128{a.working} * (b.working << 16)) >> 64);
+    const bool normal = (working & leading_one) != 0;
+    const Unpacked product =
+        round_working(a.sign ^ b.sign, a.exponent + b.exponent - 128 - (normal ? 0 : 1),
+                      normal ? working : working << 1);
+    if (product.exponent < 1) {
+        return zero;
+    }
+    return product;
 }
 
-// floor(a * 2^41 / b) for 40-bit mantissas: between 2^40 and 2^42.
+// floor(a * 2^41 / b) for working mantissas (the guard bytes cancel): between 2^40 and 2^42.
 inline uint64_t quotient_42(uint64_t a, uint64_t b) {
 #if defined(__x86_64__)
     // One 128-by-64-bit division; the quotient fits in 64 bits, so it cannot trap.
@@ -117,26 +130,26 @@ inline Unpacked divide(const Unpacked& a, const Unpacked& b) {
     if (a.exponent == 0) {
         return zero;
     }
-    const uint64_t quotient = quotient_42(a.mantissa, b.mantissa);
+    const uint64_t quotient = quotient_42(a.working, b.working);
     const int wide = static_cast<int>(quotient >> 41);
-    uint64_t mantissa = (quotient >> (1 + wide)) + ((quotient >> wide) & 1);
+    uint64_t mantissa = ((quotient >> wide) + 1) >> 1;
     const int carry = static_cast<int>(mantissa >> 40);
     mantissa >>= carry;
     const int exponent = a.exponent - b.exponent + 128 + wide + carry;
     if (exponent < 1) {
         return zero;
     }
-    return {exponent, a.negative != b.negative, mantissa};
+    return {exponent, a.sign ^ b.sign, mantissa << guard_bits};
 }
 
-// A signed number in the order of the values: exponent and fraction side by side.
+// A signed number in the order of the values: exponent above the fraction bits.
 constexpr int64_t order_key(const Unpacked& value) {
     if (value.exponent == 0) {
         return 0;
     }
-    const auto magnitude = static_cast<int64_t>(static_cast<uint64_t>(value.exponent) << 39 |
-                                                (value.mantissa & fraction_mask));
-    return value.negative ? -magnitude : magnitude;
+    const auto magnitude = static_cast<int64_t>(static_cast<uint64_t>(value.exponent) << 47 |
+                                                (value.working & ~leading_one));
+    return value.sign != 0 ? -magnitude : magnitude;
 }
 
 // -1, 0 or 1 as a is below, equal to or above b.
@@ -152,7 +165,7 @@ constexpr Unpacked integer_part(Unpacked value) {
         return zero;
     }
     if (value.exponent < 168) {
-        value.mantissa &= ~((uint64_t{1} << (168 - value.exponent)) - 1);
+        value.working &= ~((uint64_t{1} << (168 + guard_bits - value.exponent)) - 1);
     }
     return value;
 }
@@ -163,7 +176,7 @@ constexpr Unpacked from_magnitude(bool negative, uint32_t magnitude, int power) 
         return zero;
     }
     const int top = 31 - std::countl_zero(magnitude);
-    return {129 + top + power, negative, uint64_t{magnitude} << (39 - top)};
+    return {129 + top + power, negative ? sign_bit : 0, uint64_t{magnitude} << (47 - top)};
 }
 
 }  // namespace real6_core

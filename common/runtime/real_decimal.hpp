@@ -191,5 +191,6 @@ constexpr Real6 real_decimal(const char* text) {
     if (exponent < 1 || exponent > real6_core::largest_exponent) {
         real_decimal_detail::reject("real_decimal: outside the range of Real6");
     }
-    return real6_core::pack({exponent, decimal.negative, mantissa});
+    return real6_core::pack({exponent, decimal.negative ? real6_core::sign_bit : 0,
+                             mantissa << real6_core::guard_bits});
 }

@@ -39,13 +39,13 @@ Unpacked sine(Unpacked x, uint64_t& operations) {
         return x.exponent == 0 ? zero : x;
     }
     ++operations;
-    if (compare(Unpacked{x.exponent, false, x.mantissa}, two_pi) >= 0) {
+    if (compare(magnitude_of(x), two_pi) >= 0) {
         const Unpacked turns = divide(x, two_pi);
         const Unpacked fraction = add(turns, negated(integer_part(turns)));
         x = multiply(fraction, two_pi);
         operations += 4;
     }
-    if (x.negative) {
+    if (x.sign != 0) {
         x = add(x, two_pi);
         ++operations;
     }
@@ -71,7 +71,7 @@ Unpacked sine(Unpacked x, uint64_t& operations) {
         operations += 4 + 2 * std::size(horner_coefficients);
     }
     if (flip && x.exponent != 0) {
-        x.negative = !x.negative;
+        x = negated(x);
     }
     return x;
 }
@@ -92,7 +92,7 @@ Real6 real_sin(Real6 x) {
 Real6 real_cos(Real6 x) {
     Unpacked y = real6_core::add(real6_core::unpack(x), minus_half_pi);
     if (y.exponent != 0) {
-        y.negative = !y.negative;
+        y = real6_core::negated(y);
     }
     return counted_sine(y, 1);
 }

@@ -1,0 +1,136 @@
+// Each Real6 operation beside the same operation in double, on a spread of operands.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "common/runtime/real6.hpp"
+#include "common/runtime/real6_model.hpp"
+
+namespace {
+
+constexpr size_t operand_count = 1024;
+
+struct Operands {
+    std::array<Real6, operand_count> real{};
+    std::array<double, operand_count> number{};
+};
+
+// Values between -1000 and 1000, none zero, the same in both types.
+const Operands& operands() {
+    static const Operands made = [] {
+        Operands o;
+        uint32_t state = 12345;
+        for (size_t i = 0; i < operand_count; ++i) {
+            state = state * 1664525U + 1013904223U;
+            const auto numerator = static_cast<int32_t>(state >> 8) - (1 << 23);
+            o.real[i] = real_div(real_integer(numerator == 0 ? 1 : numerator), real_integer(8192));
+            o.number[i] = real6_model::to_double(o.real[i]);
+        }
+        return o;
+    }();
+    return made;
+}
+
+template <typename Operation>
+void binary_real(benchmark::State& state, Operation operation) {
+    const auto& values = operands().real;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(operation(values[i], values[(i + 1) % operand_count]));
+        i = (i + 1) % operand_count;
+    }
+}
+
+template <typename Operation>
+void binary_double(benchmark::State& state, Operation operation) {
+    const auto& values = operands().number;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(operation(values[i], values[(i + 1) % operand_count]));
+        i = (i + 1) % operand_count;
+    }
+}
+
+template <typename Operation>
+void unary_real(benchmark::State& state, Operation operation) {
+    const auto& values = operands().real;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(operation(values[i]));
+        i = (i + 1) % operand_count;
+    }
+}
+
+template <typename Operation>
+void unary_double(benchmark::State& state, Operation operation) {
+    const auto& values = operands().number;
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(operation(values[i]));
+        i = (i + 1) % operand_count;
+    }
+}
+
+void real6_add(benchmark::State& s) {
+    binary_real(s, [](Real6 a, Real6 b) { return real_add(a, b); });
+}
+void double_add(benchmark::State& s) {
+    binary_double(s, [](double a, double b) { return a + b; });
+}
+void real6_mul(benchmark::State& s) {
+    binary_real(s, [](Real6 a, Real6 b) { return real_mul(a, b); });
+}
+void double_mul(benchmark::State& s) {
+    binary_double(s, [](double a, double b) { return a * b; });
+}
+void real6_div(benchmark::State& s) {
+    binary_real(s, [](Real6 a, Real6 b) { return real_div(a, b); });
+}
+void double_div(benchmark::State& s) {
+    binary_double(s, [](double a, double b) { return a / b; });
+}
+void real6_compare(benchmark::State& s) {
+    binary_real(s, [](Real6 a, Real6 b) { return real_compare(a, b); });
+}
+void double_compare(benchmark::State& s) {
+    binary_double(s, [](double a, double b) { return a < b ? -1 : a > b ? 1 : 0; });
+}
+void real6_round(benchmark::State& s) {
+    unary_real(s, [](Real6 a) { return round_to_long(a); });
+}
+void double_round(benchmark::State& s) {
+    unary_double(s, [](double a) { return static_cast<int32_t>(std::lround(a)); });
+}
+void real6_sin(benchmark::State& s) {
+    unary_real(s, real_sin);
+}
+void double_sin(benchmark::State& s) {
+    unary_double(s, [](double a) { return std::sin(a); });
+}
+void real6_cos(benchmark::State& s) {
+    unary_real(s, real_cos);
+}
+void double_cos(benchmark::State& s) {
+    unary_double(s, [](double a) { return std::cos(a); });
+}
+
+BENCHMARK(real6_add);
+BENCHMARK(double_add);
+BENCHMARK(real6_mul);
+BENCHMARK(double_mul);
+BENCHMARK(real6_div);
+BENCHMARK(double_div);
+BENCHMARK(real6_compare);
+BENCHMARK(double_compare);
+BENCHMARK(real6_round);
+BENCHMARK(double_round);
+BENCHMARK(real6_sin);
+BENCHMARK(double_sin);
+BENCHMARK(real6_cos);
+BENCHMARK(double_cos);
+
+}  // namespace
+
+BENCHMARK_MAIN();
