@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "common/screen/screen.hpp"
-#include "pc/machine.hpp"
+#include "pc/machine_test_support.hpp"
 
 namespace {
 
@@ -12,9 +12,8 @@ struct Entry {
     int index, red, green, blue;
 };
 
-class BiosPalettes : public ::testing::Test {
+class BiosPalettes : public pc::MachineTest {
   protected:
-    void SetUp() override { pc::the_pc().reset(); }
     static void expect_dac(const Entry& e) {
         const pc::DacEntry& d = pc::the_pc().vga().dac().entries()[e.index];
         EXPECT_EQ(d.red, e.red) << e.index;
@@ -65,10 +64,9 @@ TEST_F(BiosPalettes, SixteenColourModesShowBrownAndWhiteThroughAttributeAndDac) 
     screen::select_video_mode(0x12);
     screen::bios_pixel(0, 0, 6);
     screen::bios_pixel(1, 0, 15);
-    auto frame = std::make_unique<pc::Frame>();
-    pc::the_pc().scan_out(*frame);
-    const pc::DacEntry brown = frame->dac[frame->at(0, 0)];
-    const pc::DacEntry white = frame->dac[frame->at(1, 0)];
+    const pc::Frame& f = frame();
+    const pc::DacEntry brown = f.dac[f.at(0, 0)];
+    const pc::DacEntry white = f.dac[f.at(1, 0)];
     EXPECT_EQ((std::array<int, 3>{brown.red, brown.green, brown.blue}),
               (std::array<int, 3>{0x2A, 0x15, 0x00}));
     EXPECT_EQ((std::array<int, 3>{white.red, white.green, white.blue}),

@@ -5,14 +5,11 @@
 #include <memory>
 
 #include "common/screen/screen.hpp"
-#include "pc/machine.hpp"
+#include "pc/machine_test_support.hpp"
 
 namespace {
 
-class Dac : public ::testing::Test {
-  protected:
-    void SetUp() override { pc::the_pc().reset(); }
-};
+using Dac = pc::MachineTest;
 
 std::array<uint8_t, 3> read_back(uint8_t index) {
     screen::port_out(0x3C7, index);
@@ -64,9 +61,7 @@ TEST_F(Dac, PelMaskAppliesToEveryPixelIndex) {
     screen::select_video_mode(0x13);
     screen::VideoWindow.write_byte(0, 0xB7);
     screen::port_out(0x3C6, 0x0F);
-    auto frame = std::make_unique<pc::Frame>();
-    pc::the_pc().scan_out(*frame);
-    EXPECT_EQ(frame->picture_at(0, 0), 0x07);
+    EXPECT_EQ(frame().picture_at(0, 0), 0x07);
 }
 
 }  // namespace

@@ -6,25 +6,12 @@
 
 #include "common/screen/screen.hpp"
 #include "pc/machine.hpp"
-#include "pc/recording_link.hpp"
+#include "pc/machine_test_support.hpp"
 #include "pc/rom_font_glyphs.hpp"
 
 namespace {
 
-class Dos : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        pc::the_pc().reset();
-        pc::the_pc().attach(&link);
-    }
-    void TearDown() override { pc::the_pc().attach(nullptr); }
-    const pc::Frame& frame() {
-        pc::the_pc().scan_out(*shown);
-        return *shown;
-    }
-    pc::RecordingLink link;
-    std::unique_ptr<pc::Frame> shown = std::make_unique<pc::Frame>();
-};
+using Dos = pc::MachineTest;
 
 TEST_F(Dos, ConsoleBytesGoToTheHostUnchangedAndIntoTheGraphicsScreen) {
     screen::select_video_mode(0x13);

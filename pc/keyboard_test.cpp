@@ -4,15 +4,13 @@
 
 #include "common/screen/screen.hpp"
 #include "pc/machine.hpp"
-#include "pc/recording_link.hpp"
+#include "pc/machine_test_support.hpp"
 #include "pc/system_memory.hpp"
 
 namespace {
 
-class Keyboard : public ::testing::Test {
+class Keyboard : public pc::MachineTest {
   protected:
-    void SetUp() override { pc::the_pc().reset(); }
-    void TearDown() override { pc::the_pc().attach(nullptr); }
     static uint16_t buffered_keys() {
         const auto& memory = pc::the_pc().system_memory();
         const int used =
@@ -71,8 +69,6 @@ TEST_F(Keyboard, WithInterruptsDisabledKeysAndTicksStayOutOfTheBios) {
 }
 
 TEST_F(Keyboard, HostIdlesOnlyWhenTheKeyPortIsReadAndNothingElse) {
-    pc::RecordingLink link;
-    pc::the_pc().attach(&link);
     for (uint32_t i = 0; i < 3 * pc::Machine::idle_after_reads; ++i) {
         screen::read_key_port();
         screen::bios_pixel(0, 0, 0);
@@ -83,8 +79,6 @@ TEST_F(Keyboard, HostIdlesOnlyWhenTheKeyPortIsReadAndNothingElse) {
 }
 
 TEST_F(Keyboard, HostGetsItsTurnEveryFewThousandPlatformCalls) {
-    pc::RecordingLink link;
-    pc::the_pc().attach(&link);
     for (int i = 0; i < 10 * pc::Machine::turn_interval; ++i) screen::VideoWindow.write_byte(0, 1);
     EXPECT_GE(link.services, 9);
     EXPECT_LE(link.services, 10);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/machine_exerciser.hpp"
-#include "pc/recording_link.hpp"
+#include "pc/machine_test_support.hpp"
 
 namespace {
 

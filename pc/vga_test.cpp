@@ -6,22 +6,14 @@
 #include <memory>
 
 #include "common/screen/screen.hpp"
-#include "pc/machine.hpp"
+#include "pc/machine_test_support.hpp"
 #include "pc/rom_font_glyphs.hpp"
 
 namespace {
 
 using screen::VideoWindow;
 
-class Vga : public ::testing::Test {
-  protected:
-    void SetUp() override { pc::the_pc().reset(); }
-    const pc::Frame& frame() {
-        pc::the_pc().scan_out(*shown);
-        return *shown;
-    }
-    std::unique_ptr<pc::Frame> shown = std::make_unique<pc::Frame>();
-};
+using Vga = pc::MachineTest;
 
 TEST_F(Vga, Mode13hByteAtYTimes320PlusXIsPixelXY) {
     screen::select_video_mode(0x13);

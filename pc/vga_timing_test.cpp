@@ -4,19 +4,11 @@
 
 #include "common/screen/screen.hpp"
 #include "pc/machine.hpp"
-#include "pc/recording_link.hpp"
+#include "pc/machine_test_support.hpp"
 
 namespace {
 
-class VgaTiming : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        pc::the_pc().reset();
-        pc::the_pc().attach(&link);
-    }
-    void TearDown() override { pc::the_pc().attach(nullptr); }
-    pc::RecordingLink link;
-};
+using VgaTiming = pc::MachineTest;
 
 // Rising edges of input status bit 3, counted by polling the port as programs do.
 std::vector<uint64_t> retrace_starts(uint64_t until_ns) {

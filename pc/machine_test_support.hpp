@@ -1,10 +1,15 @@
 #pragma once
-// A host for tests: remembers what the machine told it.
+// For tests of the machine: a host that remembers what it was told, and a fixture that
+// starts each test from a freshly reset machine with that host attached.
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/host_link.hpp"
+#include "pc/machine.hpp"
 
 namespace pc {
 
@@ -25,6 +30,23 @@ class RecordingLink : public HostLink {
     int services = 0;
     int idles = 0;
     std::string console;
+};
+
+class MachineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        the_pc().reset();
+        the_pc().attach(&link);
+    }
+    void TearDown() override { the_pc().attach(nullptr); }
+    // The display as it is now.
+    const Frame& frame() {
+        the_pc().scan_out(*shown);
+        return *shown;
+    }
+
+    RecordingLink link;
+    std::unique_ptr<Frame> shown = std::make_unique<Frame>();
 };
 
 }  // namespace pc
