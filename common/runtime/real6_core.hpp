@@ -59,9 +59,15 @@ constexpr Unpacked round_working(uint64_t sign, int exponent, uint64_t working) 
     return {exponent, sign, working};
 }
 
-// The working mantissas are added as signed numbers, so that both signs take one path without
-// branches: a sum that carried out of bit 47 is shifted right once (its lowest bit lost), a
-// difference left until bit 47 is set, each with the exponent to match.
+// Chooses between two values by an all-ones or all-zero mask, without a branch.
+constexpr uint64_t pick(uint64_t mask, uint64_t if_set, uint64_t if_clear) {
+    return if_clear ^ ((if_clear ^ if_set) & mask);
+}
+
+// The working mantissas are added as signed numbers, so that both signs take one path: a sum
+// that carried out of bit 47 is shifted right once (its lowest bit lost), a difference left
+// until bit 47 is set, each with the exponent to match. Operands come in any order and any
+// sign, so the choices are made with masks rather than branches the processor would guess.
 constexpr Unpacked add(Unpacked a, Unpacked b) {
     if (b.exponent == 0) {
         return a.exponent == 0 ? Unpacked{zero} : a;
@@ -69,28 +75,27 @@ constexpr Unpacked add(Unpacked a, Unpacked b) {
     if (a.exponent == 0) {
         return b;
     }
-    // Field by field, so that the choice stays in registers.
-    const bool b_is_large = b.exponent >= a.exponent;
-    const int large_exponent = b_is_large ? b.exponent : a.exponent;
-    const int distance = large_exponent - (b_is_large ? a.exponent : b.exponent);
+    const int difference = b.exponent - a.exponent;
+    const uint64_t b_is_large = 0 - static_cast<uint64_t>(difference >= 0);
+    const int large_exponent = difference >= 0 ? b.exponent : a.exponent;
+    const int distance = difference >= 0 ? difference : -difference;
     if (distance >= 41) [[unlikely]] {
-        return b_is_large ? b : a;
+        return b.exponent >= a.exponent ? b : a;
     }
-    const uint64_t large_sign = b_is_large ? b.sign : a.sign;
-    const uint64_t large_working = b_is_large ? b.working : a.working;
-    const auto small_working =
-        static_cast<int64_t>((b_is_large ? a.working : b.working) >> distance);
-    const int64_t sum =
-        static_cast<int64_t>(large_working) + (a.sign != b.sign ? -small_working : small_working);
-    const bool small_wins = sum < 0;
-    const uint64_t magnitude = static_cast<uint64_t>(small_wins ? -sum : sum);
+    const uint64_t large_sign = pick(b_is_large, b.sign, a.sign);
+    const uint64_t large_working = pick(b_is_large, b.working, a.working);
+    const uint64_t small_working = pick(b_is_large, a.working, b.working) >> distance;
+    const uint64_t opposite = 0 - ((a.sign ^ b.sign) >> 47);
+    const uint64_t sum = large_working + ((small_working ^ opposite) - opposite);
+    const uint64_t small_wins = 0 - (sum >> 63);
+    const uint64_t magnitude = (sum ^ small_wins) - small_wins;
     const int leading_zeros = std::countl_zero(magnitude);  // 15 after a carry
     const int exponent = large_exponent + (64 - working_bits) - leading_zeros;
     if (magnitude == 0 || exponent <= 0) {
         return zero;
     }
     const uint64_t working = (magnitude << leading_zeros) >> (64 - working_bits);
-    return round_working(large_sign ^ (small_wins ? sign_bit : 0), exponent, working);
+    return round_working(large_sign ^ (small_wins & sign_bit), exponent, working);
 }
 
 // The integer part of the 80-bit product / 2^32, normalised to bit 47 by at most one shift.
