@@ -1,5 +1,6 @@
 #include "pc/bios_palettes.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -13,9 +14,9 @@ constexpr DacEntry rgb(int r, int g, int b) {
 // Bits 2/1/0 add 2/3 of red/green/blue, bits 5/4/3 one third.
 constexpr std::array<DacEntry, 64> make_dac_64() {
     std::array<DacEntry, 64> dac{};
-    for (int i = 0; i < 64; ++i) {
+    for (std::size_t i = 0; i < dac.size(); ++i) {
         const auto level = [i](int strong, int weak) {
-            return ((i >> strong) & 1) * 0x2A + ((i >> weak) & 1) * 0x15;
+            return static_cast<int>(((i >> strong) & 1) * 0x2A + ((i >> weak) & 1) * 0x15);
         };
         dac[i] = rgb(level(2, 5), level(1, 4), level(0, 3));
     }
@@ -46,42 +47,31 @@ constexpr std::array<std::array<uint8_t, 5>, 9> rings{{{0x00, 0x10, 0x1F, 0x2F, 
 constexpr std::array<DacEntry, 24> make_ring(const std::array<uint8_t, 5>& level) {
     std::array<DacEntry, 24> ring{};
     const uint8_t lo = level[0], hi = level[4];
-    for (int step = 0; step < 24; ++step) {
-        const int phase = step / 4, k = step % 4;
+    for (std::size_t step = 0; step < ring.size(); ++step) {
+        const std::size_t phase = step / 4, k = step % 4;
         const uint8_t up = level[k], down = level[4 - k];
-        switch (phase) {
-            case 0:
-                ring[step] = rgb(up, lo, hi);
-                break;  // red rises
-            case 1:
-                ring[step] = rgb(hi, lo, down);
-                break;  // blue falls
-            case 2:
-                ring[step] = rgb(hi, up, lo);
-                break;  // green rises
-            case 3:
-                ring[step] = rgb(down, hi, lo);
-                break;  // red falls
-            case 4:
-                ring[step] = rgb(lo, hi, up);
-                break;  // blue rises
-            default:
-                ring[step] = rgb(lo, down, hi);
-                break;  // green falls
-        }
+        const DacEntry by_phase[6] = {
+            rgb(up, lo, hi),    // red rises
+            rgb(hi, lo, down),  // blue falls
+            rgb(hi, up, lo),    // green rises
+            rgb(down, hi, lo),  // red falls
+            rgb(lo, hi, up),    // blue rises
+            rgb(lo, down, hi),  // green falls
+        };
+        ring[step] = by_phase[phase];
     }
     return ring;
 }
 
 constexpr std::array<DacEntry, 256> make_dac_256() {
     std::array<DacEntry, 256> dac{};
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < 16; ++i) {
         dac[i] = ega_colours[i];
         dac[16 + i] = rgb(greys[i], greys[i], greys[i]);
     }
-    for (int r = 0; r < 9; ++r) {
+    for (std::size_t r = 0; r < rings.size(); ++r) {
         const auto ring = make_ring(rings[r]);
-        for (int step = 0; step < 24; ++step) dac[32 + 24 * r + step] = ring[step];
+        for (std::size_t step = 0; step < ring.size(); ++step) dac[32 + 24 * r + step] = ring[step];
     }
     return dac;
 }

@@ -23,7 +23,7 @@ struct Frame {
     std::array<uint8_t, max_width * max_height> pixels{};  // row-major, stride = width
     std::array<DacEntry, 256> dac{};
 
-    uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     // Picture size: lines shown once when doubled.
     int picture_height() const { return lines_doubled ? height / 2 : height; }
     uint8_t picture_at(int x, int y) const { return at(x, lines_doubled ? 2 * y : y); }

@@ -36,6 +36,8 @@ void Machine::reset() {
     frame_number_ = 0;
     interrupts_enabled_ = true;
     turn_countdown_ = turn_interval;
+    speed_ = 0;
+    anchor_clock();
     last_key_read_op_ = 0;
     key_reads_in_a_row_ = 0;
     has_picture_ = false;
@@ -48,9 +50,30 @@ void Machine::attach(HostLink* link) {
 }
 
 void Machine::take_turn() {
-    // The place where counted operations could become emulated time.
     turn_countdown_ = turn_interval;
+    if (speed_ != 0) clock_to_operations();
     if (link_ != nullptr) link_->service(now_ns_);
+}
+
+// Whole milliseconds and the remainder apart, so that nothing overflows and nothing drifts:
+// the clock stands at anchor + operations * 10^6 / speed ns, rounded down.
+void Machine::clock_to_operations() {
+    constexpr uint64_t ns_per_ms = 1'000'000;
+    const uint64_t done = counted_operations - anchor_ops_;
+    const uint64_t whole_ms = done / speed_;
+    next_speed_step_ = anchor_ops_ + (whole_ms + 1) * speed_;
+    advance_clock(anchor_ns_ + whole_ms * ns_per_ms + done % speed_ * ns_per_ms / speed_);
+}
+
+void Machine::anchor_clock() {
+    anchor_ns_ = now_ns_;
+    anchor_ops_ = counted_operations;
+    next_speed_step_ = speed_ != 0 ? anchor_ops_ + speed_ : UINT64_MAX;
+}
+
+void Machine::set_speed(uint64_t ops_per_ms) {
+    speed_ = ops_per_ms;
+    anchor_clock();
 }
 
 void Machine::sync_timing() {
@@ -84,12 +107,14 @@ uint8_t Machine::in(uint16_t port) {
 
 // The retrace bit cannot change before its next edge, so one read waits for it.
 uint8_t Machine::read_status_port() {
+    if (speed_ != 0) clock_to_operations();
     sync_timing();
     const uint8_t value = vga_.read_input_status(clock_.status_bits(now_ns_));
     const uint64_t edge = clock_.next_retrace_edge(now_ns_);
     if (edge != VgaClock::never) {
         if (link_ != nullptr) link_->wait_until(edge);
         advance_clock(edge);
+        anchor_clock();
     }
     return value;
 }
@@ -205,6 +230,7 @@ void Machine::dos_set_vector(uint8_t number, uint32_t segment_offset) {
 
 void Machine::dos_terminate(uint8_t code) {
     platform_call();
+    if (speed_ != 0) clock_to_operations();  // the run ends when its last operation does
     throw ProgramEnd{code};
 }
 
@@ -234,7 +260,9 @@ uint64_t Machine::now_ns() const {
 }
 
 void Machine::advance_to(uint64_t ns) {
+    if (speed_ != 0) clock_to_operations();
     advance_clock(ns);
+    anchor_clock();
 }
 
 bool Machine::graphics_picture(Frame& out) {

@@ -59,7 +59,13 @@ class Machine {
     void set_key_script(std::vector<KeyScriptEntry> script);
     uint64_t key_port_reads() const;
     uint64_t now_ns() const;
-    void advance_to(uint64_t ns);  // moves the clock on; reports each completed refresh
+    // Moves the clock on (never back) and reports each completed refresh; with a speed, the
+    // counted operations go on from there.
+    void advance_to(uint64_t ns);
+    // At most `ops_per_ms` counted operations per emulated millisecond: each moves the clock on
+    // by 1/ops_per_ms ms. 0, the power-on state: unlimited, time moves only with retrace waits
+    // and the host.
+    void set_speed(uint64_t ops_per_ms);
     // The picture for a screenshot: the current scan-out in a graphics mode, else the one
     // taken just before the last switch away from a graphics mode. False when there is none.
     bool graphics_picture(Frame& out);
@@ -75,12 +81,16 @@ class Machine {
 
   private:
     // Every port access, BIOS call and video memory access: counted, and now and then the
-    // host's turn.
+    // host's turn; with a speed, also whenever another emulated millisecond has been computed.
     void platform_call() {
         count_operations();
-        if (--turn_countdown_ == 0) take_turn();
+        if (--turn_countdown_ == 0 || counted_operations >= next_speed_step_) take_turn();
     }
     void take_turn();
+    // With a speed: the clock to the time the operations counted since the anchor have taken.
+    void clock_to_operations();
+    // With a speed: the operations from here on are counted from the clock as it stands.
+    void anchor_clock();
     void sync_timing();
     void advance_clock(uint64_t ns);
     void store_byte(uint16_t segment, uint16_t offset, uint8_t value);
@@ -100,6 +110,10 @@ class Machine {
     uint64_t frame_number_ = 0;
     bool interrupts_enabled_ = true;
     int turn_countdown_ = turn_interval;
+    uint64_t speed_ = 0;  // counted operations per emulated ms, 0: unlimited
+    uint64_t anchor_ns_ = 0;
+    uint64_t anchor_ops_ = 0;
+    uint64_t next_speed_step_ = UINT64_MAX;  // the count at which the next ms is complete
     uint64_t last_key_read_op_ = 0;
     uint32_t key_reads_in_a_row_ = 0;
 

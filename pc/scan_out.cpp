@@ -11,8 +11,8 @@ namespace {
 // Byte b -> eight bytes, byte i holding bit 7 - i of b: one plane's share of eight dots.
 constexpr std::array<uint64_t, 256> make_spread() {
     std::array<uint64_t, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        for (int i = 0; i < 8; ++i) {
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        for (std::size_t i = 0; i < 8; ++i) {
             if ((b >> (7 - i)) & 1) table[b] |= uint64_t{1} << (8 * i);
         }
     }
@@ -118,8 +118,8 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
 
     pel_ = vga.dac().pel_mask();
     const uint8_t select = ac[ac::colour_select];
-    for (int n = 0; n < 16; ++n) {
-        const uint8_t entry = ac[n & ac[ac::plane_enable] & 0x0F];
+    for (std::size_t n = 0; n < index16_.size(); ++n) {
+        const uint8_t entry = ac[n & ac[ac::plane_enable] & 0x0Fu];
         uint8_t index = entry & 0x3F;
         if (mode & 0x80) index = static_cast<uint8_t>((index & 0x0F) | ((select & 0x03) << 4));
         index = static_cast<uint8_t>(index | ((select & 0x0C) << 4));

@@ -11,8 +11,8 @@ constexpr uint32_t replicate(uint8_t byte) {
 // A 4-bit plane mask as a byte mask over the four plane bytes of a cell.
 constexpr std::array<uint32_t, 16> plane_masks = [] {
     std::array<uint32_t, 16> masks{};
-    for (int planes = 0; planes < 16; ++planes) {
-        for (int plane = 0; plane < 4; ++plane) {
+    for (std::size_t planes = 0; planes < masks.size(); ++planes) {
+        for (uint32_t plane = 0; plane < 4; ++plane) {
             if ((planes >> plane) & 1) masks[planes] |= 0xFFu << (8 * plane);
         }
     }

@@ -110,8 +110,8 @@ uint8_t Vga::read_port(uint16_t port) {
         case 0x3C0:
             return regs_.ac_index;
         case 0x3C1: {
-            const int index = regs_.ac_index & 0x1F;
-            return index < ac::count ? regs_.ac[index] : 0x00;
+            const std::size_t index = regs_.ac_index & 0x1Fu;
+            return index < regs_.ac.size() ? regs_.ac[index] : 0x00;
         }
         case 0x3C2:
             return 0x00;  // input status 0: no switch sense, no retrace interrupt
