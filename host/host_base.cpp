@@ -12,6 +12,7 @@ HostBase::HostBase(HostSettings settings) : settings_(std::move(settings)) {
 
 void HostBase::start(pc::Machine& machine) {
     machine_ = &machine;
+    machine.set_speed(settings_.speed);
     if (!settings_.record_path.empty()) recorder_ = Recorder::open(settings_.record_path);
 }
 

@@ -16,7 +16,8 @@ class HostBase : public Host {
     // Catches SIGINT and SIGTERM from here on.
     explicit HostBase(HostSettings settings);
 
-    // Opens the DOSVGA_RECORD file (throws std::runtime_error if it cannot).
+    // Sets the machine's DOSVGA_SPEED and opens the DOSVGA_RECORD file (throws
+    // std::runtime_error if it cannot).
     void start(pc::Machine& machine) override;
     // Hands the refresh to the recording.
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override;

@@ -34,12 +34,20 @@ std::string host_kind(const Surroundings& surroundings) {
     return surroundings.stdout_is_terminal ? "terminal" : "headless";
 }
 
+// Counted operations per emulated millisecond: from one (a crawl) to 10^9 (far beyond what
+// the host computes, so no limit in practice).
+constexpr uint64_t fastest_speed = 1'000'000'000;
+
 uint64_t speed(const std::string& text) {
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
+    if (error == std::errc::invalid_argument || end != text.data() + text.size()) {
         throw SettingsError("DOSVGA_SPEED: \"" + text +
                             "\" is not a whole number of operations per millisecond");
+    }
+    if (error == std::errc::result_out_of_range || value == 0 || value > fastest_speed) {
+        throw SettingsError("DOSVGA_SPEED: \"" + text + "\" is outside 1 to " +
+                            std::to_string(fastest_speed) + " operations per millisecond");
     }
     return value;
 }

@@ -62,8 +62,28 @@ TEST(Settings, TakesPathsKeysAndSpeed) {
 }
 
 TEST(Settings, RefusesABadSpeedOrKeyScript) {
-    for (const char* speed : {"fast", "-1", "12ms", "99999999999999999999"}) {
-        EXPECT_THROW(parse_settings(with({{"DOSVGA_SPEED", speed}})), SettingsError) << speed;
+    struct Refused {
+        const char* speed;
+        bool out_of_range;  // a whole number, but not from 1 to 10^9
+    };
+    const Refused refused[] = {
+        {"fast", false}, {"-1", false},        {"+5", false},
+        {" 5", false},   {"12ms", false},      {"0ms", false},
+        {"0", true},     {"1000000001", true}, {"99999999999999999999", true}};
+    for (const Refused& r : refused) {
+        try {
+            parse_settings(with({{"DOSVGA_SPEED", r.speed}}));
+            ADD_FAILURE() << r.speed;
+        } catch (const SettingsError& error) {
+            EXPECT_EQ(
+                error.what(),
+                "DOSVGA_SPEED: \"" + std::string(r.speed) +
+                    (r.out_of_range ? "\" is outside 1 to 1000000000 operations per millisecond"
+                                    : "\" is not a whole number of operations per millisecond"));
+        }
+    }
+    for (const char* speed : {"1", "1000000000"}) {
+        EXPECT_NO_THROW(parse_settings(with({{"DOSVGA_SPEED", speed}}))) << speed;
     }
     EXPECT_THROW(parse_settings(with({{"DOSVGA_KEYS", "1:1"}})), SettingsError);
 }
