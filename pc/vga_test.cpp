@@ -264,3 +264,73 @@ TEST_F(Vga, ModeSetClearsAllFourPlanesUnlessBit7IsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+void attribute(uint8_t index, uint8_t value) {
+    screen::port_in(0x3DA);
+    screen::port_out(0x3C0, static_cast<uint8_t>(0x20 | index));
+    screen::port_out(0x3C0, value);
+}
+
+TEST_F(Vga, OtherRegistersReshapeThePictureTheWayTheyShould) {
+    screen::select_video_mode(0x12);
+    screen::bios_pixel(0, 0, 15);
+    screen::bios_pixel(0, 1, 15);
+    screen::bios_pixel(0, 479, 6);
+
+    attribute(0x12, 0x01);  // colour plane enable: only plane 0 reaches the palette
+    EXPECT_EQ(frame().at(0, 0), 0x01);
+    attribute(0x12, 0x0F);
+
+    attribute(0x10, 0x81);  // palette bits 5-4 from the colour select register
+    attribute(0x14, 0x0E);  // bits 7-6 = 3, bits 5-4 = 2
+    EXPECT_EQ(frame().at(0, 0), 0xEF);
+    attribute(0x10, 0x01);
+    attribute(0x14, 0x00);
+
+    screen::write_vga_register(0x3C4, 0x01, 0x00);  // 9-dot characters: 720 pixels per line
+    EXPECT_EQ(frame().width, 720);
+    EXPECT_EQ(frame().at(8, 0), 0);  // the ninth dot of each character is blank
+    screen::write_vga_register(0x3C4, 0x01, 0x01);
+
+    screen::write_vga_register(0x3D4, 0x12, 0x3F);  // display end 13Fh: 320 lines
+    EXPECT_EQ(frame().height, 320);
+    screen::write_vga_register(0x3D4, 0x12, 0xDF);
+
+    screen::write_vga_register(0x3D4, 0x09, 0x80);  // double scan: each line twice
+    const pc::Frame& doubled = frame();
+    EXPECT_EQ(doubled.height, 480);
+    EXPECT_TRUE(doubled.lines_doubled);
+    EXPECT_EQ(doubled.at(0, 0), 0x3F);
+    EXPECT_EQ(doubled.at(0, 3), 0x3F);
+    EXPECT_EQ(doubled.at(0, 4), 0x00);
+    screen::write_vga_register(0x3D4, 0x09, 0x40);
+
+    // Split screen: after the line compare line, the picture starts again from address 0.
+    screen::write_vga_register(0x3D4, 0x0C, (80 * 470) >> 8);
+    screen::write_vga_register(0x3D4, 0x0D, (80 * 470) & 0xFF);
+    screen::write_vga_register(0x3D4, 0x18, 100);
+    screen::write_vga_register(0x3D4, 0x07, 0x2E);  // line compare bit 8 (writable though
+    screen::write_vga_register(0x3D4, 0x09, 0x00);  // 0-7 are protected) and bit 9 clear
+    screen::write_vga_register(0x3D4, 0x06, 0x00);
+    EXPECT_EQ(pc::the_pc().vga().regs().crtc[0x06], 0x0B);
+    const pc::Frame& split = frame();
+    EXPECT_EQ(split.at(0, 9), 0x14);  // line 479 of memory shown on line 9
+    EXPECT_EQ(split.at(0, 101), 0x3F);
+    EXPECT_EQ(split.at(0, 102), 0x3F);
+    EXPECT_EQ(split.at(0, 103), 0x00);
+}
+
+TEST_F(Vga, PelPanningShiftsTheLineLeft) {
+    screen::select_video_mode(0x12);
+    screen::bios_pixel(3, 0, 15);
+    attribute(0x13, 0x03);
+    EXPECT_EQ(frame().at(0, 0), 0x3F);
+    screen::select_video_mode(0x13);
+    screen::VideoWindow.write_byte(2, 9);
+    attribute(0x13, 0x04);  // 256-colour pixels move in pairs of dots
+    EXPECT_EQ(frame().picture_at(0, 0), 9);
+}
+
+}  // namespace
