@@ -141,4 +141,44 @@ TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
     EXPECT_TRUE(right_lit);
 }
 
+// The window's X id once the window is on the screen, empty until then.
+std::string window_id(const std::string& display) {
+    std::string id = e2e::command_output("DISPLAY=" + e2e::quoted(display) +
+                                         " xdotool search --onlyvisible --name '^firead$'");
+    return id.substr(0, id.find('\n'));
+}
+
+std::string await_window(const std::string& display) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string id = window_id(display);
+        if (!id.empty()) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+TEST(WindowHost, KeysTypedInTheWindowReachThePortAndSigtermEndsWith143) {
+    VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const testsupport::Environment window = {{"DOSVGA_HOST", "window"},
+                                             {"DISPLAY", display.name()}};
+    {
+        testsupport::Process firead(testsupport::installed_path("firead"), window);
+        const std::string id = await_window(display.name());
+        ASSERT_FALSE(id.empty()) << "no window";
+        e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) +
+                            " xdotool windowfocus --sync " + id + " key Escape");
+        const testsupport::RunResult run = firead.wait(std::chrono::seconds(20));
+        EXPECT_FALSE(run.timed_out) << "Esc typed in the window did not end firead";
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+    }
+    testsupport::Process firead(testsupport::installed_path("firead"), window);
+    ASSERT_FALSE(await_window(display.name()).empty()) << "no window";
+    ASSERT_TRUE(firead.catches(SIGTERM));
+    kill(firead.pid(), SIGTERM);
+    const testsupport::RunResult run = firead.wait(std::chrono::seconds(20));
+    EXPECT_EQ(run.exit_code, 143) << run.err;
+    EXPECT_TRUE(window_id(display.name()).empty()) << "the window outlived the program";
+}
+
 }  // namespace

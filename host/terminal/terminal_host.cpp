@@ -151,12 +151,12 @@ class TerminalHost final : public RealTimeHost {
         for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) {
             if (m->held) add(releases_, m->code, true);
         }
-        for (uint8_t byte : down) machine().deliver_key_byte(byte);
+        for (uint8_t byte : down) send_key_byte(byte);
         release_due_ = Clock::now() + key_hold;
     }
 
     void release() {
-        for (uint8_t byte : releases_) machine().deliver_key_byte(byte);
+        for (uint8_t byte : releases_) send_key_byte(byte);
         releases_.clear();
     }
 

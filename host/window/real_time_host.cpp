@@ -11,6 +11,8 @@ using std::chrono::nanoseconds;
 
 // Further behind than this and the emulated time is let go instead of caught up.
 constexpr uint64_t max_lag_ns = 100'000'000;
+// What the keyboard holds while the controller's buffer is full; more is lost.
+constexpr size_t keyboard_buffer_bytes = 16;
 // Until two refreshes have shown the rate: about 70 Hz.
 constexpr uint64_t default_period_ns = 14'268'000;
 // A wait for a key wakes this often to let emulated time pass.
@@ -66,7 +68,26 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
 void RealTimeHost::service(uint64_t now_ns) {
     end_if_signalled();
     take_input();
-    keep_up(now_ns);
+    pass_key_bytes();
+    if (settings().speed != 0) {
+        hold_back(now_ns);
+    } else {
+        keep_up(now_ns);
+    }
+}
+
+void RealTimeHost::send_key_byte(uint8_t byte) {
+    if (key_bytes_.size() < keyboard_buffer_bytes) key_bytes_.push_back(byte);
+    pass_key_bytes();
+}
+
+void RealTimeHost::pass_key_bytes() {
+    if (key_bytes_.empty()) return;
+    if (key_byte_unread_ && machine().key_port_reads() == reads_at_key_byte_) return;
+    machine().deliver_key_byte(key_bytes_.front());
+    key_bytes_.pop_front();
+    key_byte_unread_ = true;
+    reads_at_key_byte_ = machine().key_port_reads();
 }
 
 void RealTimeHost::wait_until(uint64_t until_ns) {
@@ -85,6 +106,7 @@ void RealTimeHost::idle(uint64_t now_ns) {
             std::min(wall_time(std::max(last_frame_ns_ + period, now_ns)), next_own_deadline()));
         end_if_signalled();
         take_input();
+        pass_key_bytes();
         keep_up(now_ns);
         return;
     }
@@ -94,6 +116,7 @@ void RealTimeHost::idle(uint64_t now_ns) {
     wait_for_input(std::min(Clock::now() + key_wait_wake, next_own_deadline()));
     end_if_signalled();
     take_input();
+    pass_key_bytes();
     const uint64_t wall_now = emulated_time(Clock::now());
     const uint64_t step_to = std::min(wall_now, std::max(last_frame_ns_ + period, now_ns));
     if (wall_now > step_to) origin_ += nanoseconds(wall_now - step_to);
@@ -108,6 +131,7 @@ bool RealTimeHost::scripted_keys_ahead() const {
 void RealTimeHost::sleep_until(Clock::time_point deadline) {
     for (;;) {
         take_input();
+        pass_key_bytes();
         end_if_signalled();
         const Clock::time_point now = Clock::now();
         if (now >= deadline) return;
@@ -117,6 +141,12 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
             std::this_thread::sleep_until(deadline);
         }
     }
+}
+
+void RealTimeHost::hold_back(uint64_t now_ns) {
+    const uint64_t wall_now = emulated_time(Clock::now());
+    if (wall_now > now_ns + max_lag_ns) origin_ += nanoseconds(wall_now - now_ns - max_lag_ns);
+    if (now_ns > wall_now) sleep_until(wall_time(now_ns));
 }
 
 void RealTimeHost::keep_up(uint64_t now_ns) {

@@ -1,10 +1,12 @@
 #pragma once
 // Hosts that show the PC as it happens: emulated time runs with the monotonic clock from the
 // start of the run. Waits sleep (waking for input), free computing is carried along by moving
-// the emulated clock on, and a stall (a stopped process, a slow display) shifts the mapping
+// the emulated clock on (with a machine speed, computing ahead of the wall clock sleeps), and a
+// stall (a stopped process, a slow display) shifts the mapping
 // instead of being caught up in a burst.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "host/host_base.hpp"
@@ -34,16 +36,28 @@ class RealTimeHost : public HostBase {
     // The earliest time the host itself needs a turn (a key to release); max() when none.
     virtual Clock::time_point next_own_deadline() const { return Clock::time_point::max(); }
 
+    // Hands a byte to the keyboard controller once the program has read the one before:
+    // the keyboard holds what it sends until the controller's buffer has been read, so a key
+    // pressed and released between two reads of the port is still seen down.
+    void send_key_byte(uint8_t byte);
+
     Clock::time_point wall_time(uint64_t emulated_ns) const;
     uint64_t emulated_time(Clock::time_point wall) const;
 
   private:
     void sleep_until(Clock::time_point deadline);
     bool scripted_keys_ahead() const;
+    void pass_key_bytes();
+    // With a machine speed the emulated clock leads: sleeps while it is ahead of the wall
+    // clock; a machine too slow for its speed lets the wall clock go rather than race after it.
+    void hold_back(uint64_t now_ns);
     // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
     void keep_up(uint64_t now_ns);
 
     std::unique_ptr<pc::Frame> latest_;
+    std::deque<uint8_t> key_bytes_;
+    bool key_byte_unread_ = false;
+    uint64_t reads_at_key_byte_ = 0;
     Clock::time_point origin_{};
     uint64_t last_frame_ns_ = 0;
     uint64_t frame_period_ns_ = 0;

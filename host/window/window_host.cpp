@@ -153,7 +153,7 @@ class WindowHost final : public RealTimeHost {
         }
         // A held key repeats its make code, as the keyboard's typematic does.
         const ScanBytes bytes = scan_code_bytes(code, down);
-        for (int i = 0; i < bytes.count; ++i) machine().deliver_key_byte(bytes.bytes[i]);
+        for (int i = 0; i < bytes.count; ++i) send_key_byte(bytes.bytes[i]);
     }
 
     void toggle_fullscreen() {
