@@ -18,7 +18,7 @@ constexpr bool is_modifier(uint8_t code) {
 }
 
 constexpr uint8_t extended_prefix = 0xE0;
-constexpr uint8_t prefix_flag = 0x02;  // in the handler's private flags byte
+constexpr uint8_t prefix_flag = 0x02;  // the last byte was E0h
 
 }  // namespace
 
@@ -28,17 +28,16 @@ void bios_keyboard_reset(SystemMemory& memory) {
     memory.write_word(bda::keyboard_buffer_start_ptr, bda::keyboard_buffer - bda::base);
     memory.write_word(bda::keyboard_buffer_end_ptr, bda::keyboard_buffer_end - bda::base);
     memory.write(bda::keyboard_flags, 0);
-    memory.write(bda::base + 0x96, 0);
+    memory.write(bda::keyboard_status, 0);
 }
 
 void bios_keyboard_interrupt(SystemMemory& memory, uint8_t scan_code) {
-    const uint32_t flags_address = bda::base + 0x96;
-    const uint8_t flags = memory.read(flags_address);
+    const uint8_t flags = memory.read(bda::keyboard_status);
     if (scan_code == extended_prefix) {
-        memory.write(flags_address, flags | prefix_flag);
+        memory.write(bda::keyboard_status, flags | prefix_flag);
         return;
     }
-    memory.write(flags_address, flags & ~prefix_flag);
+    memory.write(bda::keyboard_status, flags & ~prefix_flag);
     if ((scan_code & 0x80) || is_modifier(scan_code)) return;
 
     const bool extended = (flags & prefix_flag) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The first megabyte outside the video window: conventional RAM (interrupt vectors, BIOS data
 // area) and the 64 KB system ROM at F0000h, which the processor cannot write.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -16,21 +17,24 @@ class SystemMemory {
         return ((uint32_t{segment} << 4) + offset) & (size - 1);
     }
 
-    void clear_ram() { bytes_.fill(0); }
+    void clear_ram() { std::fill(bytes_.begin(), bytes_.begin() + ram_end, uint8_t{0}); }
+    // Addresses wrap at 1 MB, as on the 8086.
     uint8_t read(uint32_t address) const {
+        address &= size - 1;
         return address < ram_end || address >= rom_start ? bytes_[address] : 0xFF;
     }
     void write(uint32_t address, uint8_t value) {
+        address &= size - 1;
         if (address < ram_end) bytes_[address] = value;
     }
     void write_rom(uint32_t address, uint8_t value) { bytes_[address & (size - 1)] = value; }
 
     uint16_t read_word(uint32_t address) const {
-        return static_cast<uint16_t>(read(address) | (read((address + 1) & (size - 1)) << 8));
+        return static_cast<uint16_t>(read(address) | (read(address + 1) << 8));
     }
     void write_word(uint32_t address, uint16_t value) {
         write(address, static_cast<uint8_t>(value));
-        write((address + 1) & (size - 1), static_cast<uint8_t>(value >> 8));
+        write(address + 1, static_cast<uint8_t>(value >> 8));
     }
     uint32_t read_dword(uint32_t address) const {
         return read_word(address) | (uint32_t{read_word(address + 2)} << 16);
@@ -57,6 +61,7 @@ inline constexpr uint32_t video_mode = base + 0x49, columns = base + 0x4A, page_
 inline constexpr uint32_t timer_ticks = base + 0x6C, timer_rollover = base + 0x70;
 inline constexpr uint32_t keyboard_buffer_start_ptr = base + 0x80,
                           keyboard_buffer_end_ptr = base + 0x82;
+inline constexpr uint32_t keyboard_status = base + 0x96;
 inline constexpr uint32_t rows_minus_one = base + 0x84, char_height = base + 0x85;
 }  // namespace bda
 
