@@ -16,7 +16,6 @@ class VideoBios {
     void set_mode(uint8_t al);  // bit 7 set: keep video memory
     void write_pixel(uint16_t x, uint16_t y, uint8_t colour);
     void teletype(uint8_t ch, uint8_t colour);
-    const VideoModeTable* mode() const { return mode_; }
 
   private:
     static constexpr uint8_t blank_character = 0x20, blank_attribute = 0x07;

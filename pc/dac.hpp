@@ -20,7 +20,6 @@ class Dac {
     void set_pel_mask(uint8_t mask) { pel_mask_ = mask; }
     uint8_t pel_mask() const { return pel_mask_; }
 
-    void set_entry(uint8_t index, DacEntry entry) { entries_[index] = entry; }
     const std::array<DacEntry, 256>& entries() const { return entries_; }
 
   private:

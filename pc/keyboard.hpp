@@ -33,7 +33,6 @@ class KeyboardController {
         interrupt_pending_ = false;
         return pending;
     }
-    bool interrupt_pending() const { return interrupt_pending_; }
 
   private:
     std::vector<KeyScriptEntry> script_;

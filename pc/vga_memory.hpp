@@ -33,7 +33,6 @@ class VgaMemory {
         return static_cast<uint8_t>(cells_[address] >> (8 * plane));
     }
     void set_plane_byte(int plane, uint16_t address, uint8_t value);
-    uint32_t latches() const { return latches_; }
 
   private:
     enum class Addressing : uint8_t { planar, odd_even, chain4 };

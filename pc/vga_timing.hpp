@@ -29,7 +29,6 @@ class VgaClock {
     static constexpr uint8_t display_inactive = 0x01, vertical_retrace = 0x08;
 
     void retime(const VgaTiming& timing, uint64_t epoch_ns);
-    const VgaTiming& timing() const { return timing_; }
     uint8_t status_bits(uint64_t now_ns) const;         // input status 1 bits 0 and 3
     uint64_t next_retrace_edge(uint64_t now_ns) const;  // `never` when the bit cannot change
     uint64_t next_retrace_start(uint64_t after_ns) const;
