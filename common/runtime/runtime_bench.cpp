@@ -33,87 +33,59 @@ const Operands& operands() {
     return made;
 }
 
-template <typename Operation>
-void binary_real(benchmark::State& state, Operation operation) {
-    const auto& values = operands().real;
+// Each operation on consecutive pairs of the operands (a one-operand operation ignores the
+// second), in the same order for both types.
+template <typename Value, typename Operation>
+void each_pair(benchmark::State& state, const std::array<Value, operand_count>& values,
+               Operation operation) {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(operation(values[i], values[(i + 1) % operand_count]));
-        i = (i + 1) % operand_count;
-    }
-}
-
-template <typename Operation>
-void binary_double(benchmark::State& state, Operation operation) {
-    const auto& values = operands().number;
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(operation(values[i], values[(i + 1) % operand_count]));
-        i = (i + 1) % operand_count;
-    }
-}
-
-template <typename Operation>
-void unary_real(benchmark::State& state, Operation operation) {
-    const auto& values = operands().real;
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(operation(values[i]));
-        i = (i + 1) % operand_count;
-    }
-}
-
-template <typename Operation>
-void unary_double(benchmark::State& state, Operation operation) {
-    const auto& values = operands().number;
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(operation(values[i]));
         i = (i + 1) % operand_count;
     }
 }
 
 void real6_add(benchmark::State& s) {
-    binary_real(s, [](Real6 a, Real6 b) { return real_add(a, b); });
+    each_pair(s, operands().real, [](Real6 a, Real6 b) { return real_add(a, b); });
 }
 void double_add(benchmark::State& s) {
-    binary_double(s, [](double a, double b) { return a + b; });
+    each_pair(s, operands().number, [](double a, double b) { return a + b; });
 }
 void real6_mul(benchmark::State& s) {
-    binary_real(s, [](Real6 a, Real6 b) { return real_mul(a, b); });
+    each_pair(s, operands().real, [](Real6 a, Real6 b) { return real_mul(a, b); });
 }
 void double_mul(benchmark::State& s) {
-    binary_double(s, [](double a, double b) { return a * b; });
+    each_pair(s, operands().number, [](double a, double b) { return a * b; });
 }
 void real6_div(benchmark::State& s) {
-    binary_real(s, [](Real6 a, Real6 b) { return real_div(a, b); });
+    each_pair(s, operands().real, [](Real6 a, Real6 b) { return real_div(a, b); });
 }
 void double_div(benchmark::State& s) {
-    binary_double(s, [](double a, double b) { return a / b; });
+    each_pair(s, operands().number, [](double a, double b) { return a / b; });
 }
 void real6_compare(benchmark::State& s) {
-    binary_real(s, [](Real6 a, Real6 b) { return real_compare(a, b); });
+    each_pair(s, operands().real, [](Real6 a, Real6 b) { return real_compare(a, b); });
 }
 void double_compare(benchmark::State& s) {
-    binary_double(s, [](double a, double b) { return a < b ? -1 : a > b ? 1 : 0; });
+    each_pair(s, operands().number, [](double a, double b) { return a < b ? -1 : a > b ? 1 : 0; });
 }
 void real6_round(benchmark::State& s) {
-    unary_real(s, [](Real6 a) { return round_to_long(a); });
+    each_pair(s, operands().real, [](Real6 a, Real6) { return round_to_long(a); });
 }
 void double_round(benchmark::State& s) {
-    unary_double(s, [](double a) { return static_cast<int32_t>(std::lround(a)); });
+    each_pair(s, operands().number, [](double a, double) { return std::lround(a); });
 }
 void real6_sin(benchmark::State& s) {
-    unary_real(s, real_sin);
+    each_pair(s, operands().real, [](Real6 a, Real6) { return real_sin(a); });
 }
 void double_sin(benchmark::State& s) {
-    unary_double(s, [](double a) { return std::sin(a); });
+    each_pair(s, operands().number, [](double a, double) { return std::sin(a); });
 }
 void real6_cos(benchmark::State& s) {
-    unary_real(s, real_cos);
+    each_pair(s, operands().real, [](Real6 a, Real6) { return real_cos(a); });
 }
 void double_cos(benchmark::State& s) {
-    unary_double(s, [](double a) { return std::cos(a); });
+    each_pair(s, operands().number, [](double a, double) { return std::cos(a); });
 }
 
 BENCHMARK(real6_add);
