@@ -18,6 +18,7 @@ class RecordingLink : public HostLink {
     void frame_ready(const Frame& frame, uint64_t now_ns) override {
         frame_times.push_back(now_ns);
         last_frame_width = frame.width;
+        last_frame_top_left = frame.at(0, 0);
     }
     void service(uint64_t) override { ++services; }
     void wait_until(uint64_t until_ns) override { waits.push_back(until_ns); }
@@ -27,6 +28,7 @@ class RecordingLink : public HostLink {
     std::vector<uint64_t> frame_times;
     std::vector<uint64_t> waits;
     int last_frame_width = 0;
+    uint8_t last_frame_top_left = 0;
     int services = 0;
     int idles = 0;
     std::string console;

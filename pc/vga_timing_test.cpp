@@ -87,6 +87,12 @@ TEST_F(VgaTiming, AwaitRetraceTakesOneReadPerEdgeAndWaitsThroughTheHost) {
     }
     const double period = 800.0 * 449 / 25.175e6 * 1e9;
     EXPECT_NEAR(static_cast<double>(link.frame_times[4] - link.frame_times[0]), 4 * period, 1.0);
+
+    // What is written after a retrace start is in the frame of the next one.
+    screen::VideoWindow.write_byte(0, 0x42);
+    EXPECT_EQ(link.last_frame_top_left, 0);
+    screen::await_retrace();
+    EXPECT_EQ(link.last_frame_top_left, 0x42);
 }
 
 TEST_F(VgaTiming, DisplayEnableBitIsSetOutsideTheActiveArea) {
