@@ -124,6 +124,14 @@ std::vector<Band> PictureScaler::draw(const pc::Frame& frame,
         changed_[static_cast<size_t>(y)] = true;
         std::memcpy(drawn, line, picture_width);
         uint32_t* out = &scaled_lines_[static_cast<size_t>(y) * across];
+        if (!blend_across_ && across == picture_width * static_cast<size_t>(p.repeat_x)) {
+            // Whole steps across: each pixel's colour written repeat_x times.
+            for (size_t x = 0; x < picture_width; ++x) {
+                std::fill_n(out + x * static_cast<size_t>(p.repeat_x), p.repeat_x,
+                            colours[line[x]]);
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) line_colours_[static_cast<size_t>(x)] = colours[line[x]];
         if (!blend_across_) {
             for (size_t x = 0; x < across; ++x) out[x] = line_colours_[first_column_[x]];
