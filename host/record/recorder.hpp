@@ -9,7 +9,7 @@
 namespace host {
 
 class Recorder {
-public:
+  public:
     // Opens `path` for writing; throws std::runtime_error with a clear message if it cannot.
     static std::unique_ptr<Recorder> open(const std::string& path);
     virtual ~Recorder() = default;
