@@ -187,10 +187,3 @@ std::unique_ptr<Host> make_window_host(const HostSettings& settings) {
 }
 
 }  // namespace host
-
-#if defined(__SANITIZE_ADDRESS__)
-// The session bus library SDL loads keeps a buffer until the process ends; not ours to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-#endif
