@@ -69,8 +69,13 @@ constexpr uint64_t pick(uint64_t mask, uint64_t if_set, uint64_t if_clear) {
 // until bit 47 is set, each with the exponent to match. Operands come in any order and any
 // sign, so the choices are made with masks rather than branches the processor would guess.
 constexpr Unpacked add(Unpacked a, Unpacked b) {
+    // Whole values are returned from separate branches, never chosen by a conditional
+    // expression, which would send them through memory.
     if (b.exponent == 0) {
-        return a.exponent == 0 ? Unpacked{zero} : a;
+        if (a.exponent == 0) {
+            return zero;
+        }
+        return a;
     }
     if (a.exponent == 0) {
         return b;
@@ -80,7 +85,10 @@ constexpr Unpacked add(Unpacked a, Unpacked b) {
     const int large_exponent = difference >= 0 ? b.exponent : a.exponent;
     const int distance = difference >= 0 ? difference : -difference;
     if (distance >= 41) [[unlikely]] {
-        return b.exponent >= a.exponent ? b : a;
+        if (difference >= 0) {
+            return b;
+        }
+        return a;
     }
     const uint64_t large_sign = pick(b_is_large, b.sign, a.sign);
     const uint64_t large_working = pick(b_is_large, b.working, a.working);

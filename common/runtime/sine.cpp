@@ -36,7 +36,10 @@ constexpr int smallest_series_exponent = 108;
 Unpacked sine(Unpacked x, uint64_t& operations) {
     using namespace real6_core;
     if (x.exponent < smallest_series_exponent) {
-        return x.exponent == 0 ? zero : x;
+        if (x.exponent == 0) {
+            return zero;
+        }
+        return x;
     }
     ++operations;
     if (compare(magnitude_of(x), two_pi) >= 0) {
