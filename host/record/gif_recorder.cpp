@@ -87,6 +87,12 @@ class GifRecorder final : public Recorder {
             return;
         }
         if (!pending_.same_size(frame)) return;  // one GIF has one picture size
+        take_picture(frame, next_);
+        // An unchanged refresh only shows the latest one longer.
+        if (next_.image.pixels == pending_.image.pixels &&
+            same_colours(next_.colours, pending_.colours)) {
+            return;
+        }
         const uint64_t due = clock_->due_cs(now_ns);
         if (due >= min_delay_cs) {
             if (held_delay_cs_ > 0) write(held_, held_delay_cs_);
@@ -94,7 +100,7 @@ class GifRecorder final : public Recorder {
             held_delay_cs_ = due;
             clock_->commit(due);
         }
-        take_picture(frame, pending_);
+        std::swap(pending_, next_);
     }
 
     void finish(uint64_t end_ns) override {
@@ -172,6 +178,7 @@ class GifRecorder final : public Recorder {
     std::optional<GifClock> clock_;
     Picture pending_;  // the latest refresh; how long it shows is not known yet
     Picture held_;     // committed with held_delay_cs_, not written yet
+    Picture next_;     // the refresh just reported, until it is known to differ from pending_
     uint64_t held_delay_cs_ = 0;
     bool screen_written_ = false;
     std::array<GifColorType, 256> screen_colours_{};

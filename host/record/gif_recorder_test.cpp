@@ -99,8 +99,10 @@ TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
     const std::string path = temp_gif("seventy");
     auto recorder = host::Recorder::open(path);
     const uint64_t period_ns = 14'268'000;  // about 70.09 Hz
-    auto frame = block_frame(7);
-    for (uint64_t i = 0; i < 701; ++i) recorder->add_frame(*frame, 20 * ms + i * period_ns);
+    const auto even = block_frame(7), odd = block_frame(8);
+    for (uint64_t i = 0; i < 701; ++i) {
+        recorder->add_frame(i % 2 == 0 ? *even : *odd, 20 * ms + i * period_ns);
+    }
     const uint64_t end = 20 * ms + 700 * period_ns + 3 * ms;
     recorder->finish(end);
     const Decoded d = decode(path);
@@ -111,6 +113,20 @@ TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
               static_cast<int>((end - 20 * ms + 5 * ms) / (10 * ms)));
     for (int delay : d.delays) EXPECT_GE(delay, 2);
     EXPECT_EQ(d.colour_5.front(), (std::array<uint8_t, 3>{255, 130, 4}));
+    std::filesystem::remove(path);
+}
+
+TEST(GifRecorder, UnchangedRefreshesLengthenTheImageShown) {
+    const std::string path = temp_gif("unchanged");
+    auto recorder = host::Recorder::open(path);
+    const auto still = block_frame(3), changed = block_frame(4);
+    for (uint64_t i = 0; i < 10; ++i) recorder->add_frame(*still, i * 15 * ms);
+    recorder->add_frame(*changed, 150 * ms);
+    recorder->add_frame(*changed, 165 * ms);
+    recorder->finish(200 * ms);
+    const Decoded d = decode(path);
+    EXPECT_EQ(d.first_pixels, (std::vector<uint8_t>{3, 4}));
+    EXPECT_EQ(d.delays, (std::vector<int>{15, 5}));
     std::filesystem::remove(path);
 }
 
