@@ -36,20 +36,20 @@ void append_number(std::string& out, uint32_t n) {
     while (count > 0) out += digits[--count];
 }
 
+void append_rgb(std::string& out, uint32_t rgb) {
+    append_number(out, rgb >> 16);
+    out += ';';
+    append_number(out, (rgb >> 8) & 0xFF);
+    out += ';';
+    append_number(out, rgb & 0xFF);
+}
+
 void append_colours(std::string& out, uint32_t upper, uint32_t lower, ColourDepth depth) {
     if (depth == ColourDepth::true_colour) {
         out += "\x1b[38;2;";
-        append_number(out, upper >> 16);
-        out += ';';
-        append_number(out, (upper >> 8) & 0xFF);
-        out += ';';
-        append_number(out, upper & 0xFF);
+        append_rgb(out, upper);
         out += ";48;2;";
-        append_number(out, lower >> 16);
-        out += ';';
-        append_number(out, (lower >> 8) & 0xFF);
-        out += ';';
-        append_number(out, lower & 0xFF);
+        append_rgb(out, lower);
     } else {
         out += "\x1b[38;5;";
         append_number(out, upper);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <span>
 
 namespace host {
 namespace {
@@ -59,55 +60,25 @@ std::optional<TerminalKey> csi_key(std::string_view parameters, char final_byte)
                              ? 1
                              : std::atoi(std::string(parameters.substr(separator + 1)).c_str());
     std::optional<TerminalKey> key;
-    switch (final_byte) {
-        case 'A':
-            key = TerminalKey{ext | 0x48};
-            break;
-        case 'B':
-            key = TerminalKey{ext | 0x50};
-            break;
-        case 'C':
-            key = TerminalKey{ext | 0x4D};
-            break;
-        case 'D':
-            key = TerminalKey{ext | 0x4B};
-            break;
-        case 'H':
-            key = TerminalKey{ext | 0x47};
-            break;
-        case 'F':
-            key = TerminalKey{ext | 0x4F};
-            break;
-        case 'P':
-            key = TerminalKey{0x3B};
-            break;
-        case 'Q':
-            key = TerminalKey{0x3C};
-            break;
-        case 'R':
-            key = TerminalKey{0x3D};
-            break;
-        case 'S':
-            key = TerminalKey{0x3E};
-            break;
-        case '~': {
-            struct Numbered {
-                int number;
-                uint16_t code;
-            };
-            static constexpr Numbered numbered[] = {
-                {1, ext | 0x47}, {2, ext | 0x52}, {3, ext | 0x53}, {4, ext | 0x4F}, {5, ext | 0x49},
-                {6, ext | 0x51}, {7, ext | 0x47}, {8, ext | 0x4F}, {11, 0x3B},      {12, 0x3C},
-                {13, 0x3D},      {14, 0x3E},      {15, 0x3F},      {17, 0x40},      {18, 0x41},
-                {19, 0x42},      {20, 0x43},      {21, 0x44},      {23, 0x57},      {24, 0x58},
-            };
-            for (const Numbered& n : numbered) {
-                if (n.number == number) key = TerminalKey{n.code};
-            }
-            break;
-        }
-        default:
-            break;
+    struct Code {
+        int key;  // the final byte, or the number before '~'
+        uint16_t code;
+    };
+    static constexpr Code lettered[] = {
+        {'A', ext | 0x48}, {'B', ext | 0x50}, {'C', ext | 0x4D}, {'D', ext | 0x4B},
+        {'H', ext | 0x47}, {'F', ext | 0x4F}, {'P', 0x3B},       {'Q', 0x3C},
+        {'R', 0x3D},       {'S', 0x3E},
+    };
+    static constexpr Code numbered[] = {
+        {1, ext | 0x47}, {2, ext | 0x52}, {3, ext | 0x53}, {4, ext | 0x4F}, {5, ext | 0x49},
+        {6, ext | 0x51}, {7, ext | 0x47}, {8, ext | 0x4F}, {11, 0x3B},      {12, 0x3C},
+        {13, 0x3D},      {14, 0x3E},      {15, 0x3F},      {17, 0x40},      {18, 0x41},
+        {19, 0x42},      {20, 0x43},      {21, 0x44},      {23, 0x57},      {24, 0x58},
+    };
+    const int wanted = final_byte == '~' ? number : final_byte;
+    for (const Code& c :
+         final_byte == '~' ? std::span<const Code>(numbered) : std::span<const Code>(lettered)) {
+        if (c.key == wanted) key = TerminalKey{c.code};
     }
     if (key && modifier > 1) {
         key->shift = ((modifier - 1) & 1) != 0;

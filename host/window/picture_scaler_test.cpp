@@ -39,13 +39,30 @@ std::array<uint32_t, 256> grey_ramp() {
     return colours;
 }
 
+// A test pattern of the given size drawn once into a window of the given size.
+struct Scene {
+    std::unique_ptr<pc::Frame> frame;
+    std::array<uint32_t, 256> colours = grey_ramp();
+    Canvas canvas;
+    host::Placement placement;
+    host::PictureScaler scaler;
+    std::vector<host::Band> bands;
+
+    Scene(int width, int height, bool doubled, int window_width, int window_height)
+        : frame(pattern(width, height, doubled)),
+          canvas(window_width, window_height),
+          placement(host::fit_picture(width, height, window_width, window_height)) {
+        bands = draw();
+    }
+    std::vector<host::Band> draw() {
+        return scaler.draw(*frame, colours, placement, canvas.surface, background);
+    }
+};
+
 TEST(PictureScaler, WholeStepsRepeatPixelsExactlyWithBarsAround) {
-    const auto frame = pattern(640, 480, false);
-    const auto colours = grey_ramp();
-    Canvas canvas(1300, 980);
-    const host::Placement p = host::fit_picture(640, 480, 1300, 980);
+    const Scene scene(640, 480, false, 1300, 980);
+    const auto& [frame, colours, canvas, p, scaler, bands] = scene;
     ASSERT_TRUE(p.exact);
-    host::PictureScaler().draw(*frame, colours, p, canvas.surface, background);
     for (int y = 0; y < 980; ++y) {
         for (int x = 0; x < 1300; ++x) {
             const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
@@ -58,13 +75,9 @@ TEST(PictureScaler, WholeStepsRepeatPixelsExactlyWithBarsAround) {
 
 TEST(PictureScaler, RemainingFractionIsBlendedOnlyAtPixelEdges) {
     // 200 tall lines to 720: three whole repeats, the remaining 0.6 of each line blended.
-    const auto frame = pattern(320, 200, true);
-    const auto colours = grey_ramp();
-    Canvas canvas(960, 720);
-    const host::Placement p = host::fit_picture(320, 200, 960, 720);
+    const Scene scene(320, 200, true, 960, 720);
+    const auto& [frame, colours, canvas, p, scaler, bands] = scene;
     ASSERT_FALSE(p.exact);
-    host::PictureScaler scaler;
-    scaler.draw(*frame, colours, p, canvas.surface, background);
     int blended = 0;
     for (int y = 0; y < 720; ++y) {
         const int nearest = y * 200 / 720;
@@ -90,26 +103,15 @@ TEST(PictureScaler, RemainingFractionIsBlendedOnlyAtPixelEdges) {
 }
 
 TEST(PictureScaler, ShrinksIntoASmallWindow) {
-    const auto frame = pattern(640, 480, false);
-    Canvas canvas(100, 90);
-    const host::Placement p = host::fit_picture(640, 480, 100, 90);
-    host::PictureScaler().draw(*frame, grey_ramp(), p, canvas.surface, background);
-    EXPECT_EQ(canvas.at(50, 0), background);   // bar above
-    EXPECT_NE(canvas.at(50, 45), background);  // picture
-    EXPECT_NE(canvas.at(50, 45), 0x12345678u);
+    const Scene scene(640, 480, false, 100, 90);
+    EXPECT_EQ(scene.canvas.at(50, 0), background);   // bar above
+    EXPECT_NE(scene.canvas.at(50, 45), background);  // picture
+    EXPECT_NE(scene.canvas.at(50, 45), 0x12345678u);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PictureScaler, RedrawsOnlyTheLinesThatChanged) {
-    auto frame = pattern(320, 200, true);
-    const auto colours = grey_ramp();
-    Canvas canvas(640, 480);
-    const host::Placement p = host::fit_picture(320, 200, 640, 480);
-    host::PictureScaler scaler;
-    const auto first = scaler.draw(*frame, colours, p, canvas.surface, background);
+    Scene scene(320, 200, true, 640, 480);
+    const auto& [frame, colours, canvas, p, scaler, first] = scene;
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].y, 0);
     EXPECT_EQ(first[0].height, 480);
@@ -118,7 +120,7 @@ TEST(PictureScaler, RedrawsOnlyTheLinesThatChanged) {
     // nothing else, are written.
     frame->pixels[200 * 320 + 5] = frame->pixels[201 * 320 + 5] = 250;
     std::vector<uint32_t> before = canvas.pixels;
-    const auto second = scaler.draw(*frame, colours, p, canvas.surface, background);
+    const auto second = scene.draw();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_LE(second[0].y, 240);
     EXPECT_GE(second[0].y + second[0].height, 242);
@@ -130,12 +132,11 @@ TEST(PictureScaler, RedrawsOnlyTheLinesThatChanged) {
         }
     }
     EXPECT_NE(canvas.at(11, 241), before[241 * 640 + 11]);
-    EXPECT_TRUE(scaler.draw(*frame, colours, p, canvas.surface, background).empty());
+    EXPECT_TRUE(scene.draw().empty());
 
     // A new palette redraws all.
-    auto other = colours;
-    other[0] ^= 1;
-    EXPECT_EQ(scaler.draw(*frame, other, p, canvas.surface, background)[0].height, 480);
+    scene.colours[0] ^= 1;
+    EXPECT_EQ(scene.draw()[0].height, 480);
 }
 
 }  // namespace
