@@ -106,6 +106,39 @@ constexpr Unpacked add(Unpacked a, Unpacked b) {
     return round_working(large_sign ^ (small_wins & sign_bit), exponent, working);
 }
 
+// The same sum by the short way of each case, for the sine's series: there the same kinds of
+// operands meet call after call, so the processor guesses the branches right, and the usual
+// cases (equal signs, or a difference that loses at most one bit) skip the leading-zero count.
+[[gnu::always_inline]] constexpr Unpacked add_in_series(Unpacked a, Unpacked b) {
+    const int difference = b.exponent - a.exponent;
+    const bool b_is_large = difference >= 0;
+    const int distance = b_is_large ? difference : -difference;
+    if (a.exponent == 0 || b.exponent == 0 || distance >= 41 ||
+        (distance < 2 && a.sign != b.sign)) {
+        return add(a, b);
+    }
+    const int exponent = b_is_large ? b.exponent : a.exponent;
+    const uint64_t sign = b_is_large ? b.sign : a.sign;
+    const uint64_t large = b_is_large ? b.working : a.working;
+    const uint64_t small = (b_is_large ? a.working : b.working) >> distance;
+    if (a.sign == b.sign) {
+        const uint64_t sum = large + small;
+        if (sum >> working_bits) {
+            return round_working(sign, exponent + 1, sum >> 1);
+        }
+        return round_working(sign, exponent, sum);
+    }
+    // 2^47 <= large < 2^48 and small < 2^46: the difference keeps bit 47 or bit 46.
+    const uint64_t rest = large - small;
+    if (rest & leading_one) {
+        return round_working(sign, exponent, rest);
+    }
+    if (exponent == 1) {
+        return zero;
+    }
+    return round_working(sign, exponent - 1, rest << 1);
+}
+
 // The integer part of the 80-bit product / 2^32, normalised to bit 47 by at most one shift.
 // With one factor's mantissa at bit 47 and the other's at bit 63, the high half of their
 // 128-bit product is exactly that integer part. (The sine's Horner loop passes its constant

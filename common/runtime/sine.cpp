@@ -33,7 +33,7 @@ constexpr Unpacked horner_coefficients[] = {
 // Below 2^-21 the sine is the argument itself.
 constexpr int smallest_series_exponent = 108;
 
-Unpacked sine(Unpacked x, uint64_t& operations) {
+[[gnu::always_inline]] inline Unpacked sine(Unpacked x, uint64_t& operations) {
     using namespace real6_core;
     if (x.exponent < smallest_series_exponent) {
         if (x.exponent == 0) {
@@ -67,9 +67,9 @@ Unpacked sine(Unpacked x, uint64_t& operations) {
         const Unpacked z = multiply(x, x);
         Unpacked s = k15;
         for (const Unpacked& k : horner_coefficients) {
-            s = add(multiply(s, z), k);
+            s = add_in_series(multiply(s, z), k);
         }
-        s = add(multiply(s, z), one);
+        s = add_in_series(multiply(s, z), one);
         x = multiply(s, x);
         operations += 4 + 2 * std::size(horner_coefficients);
     }
