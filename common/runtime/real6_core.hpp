@@ -106,10 +106,10 @@ constexpr Unpacked add(Unpacked a, Unpacked b) {
     return round_working(large_sign ^ (small_wins & sign_bit), exponent, working);
 }
 
-// The same sum by the short way of each case, for the sine's series: there the same kinds of
-// operands meet call after call, so the processor guesses the branches right, and the usual
-// cases (equal signs, or a difference that loses at most one bit) skip the leading-zero count.
-[[gnu::always_inline]] constexpr Unpacked add_in_series(Unpacked a, Unpacked b) {
+// The same sum by the short way of each case, for the sine: there the same kinds of operands
+// meet call after call, so the processor guesses the branches right, and the usual cases (equal
+// signs, or a difference that loses at most one bit) skip the leading-zero count.
+[[gnu::always_inline]] constexpr Unpacked add_by_cases(Unpacked a, Unpacked b) {
     const int difference = b.exponent - a.exponent;
     const bool b_is_large = difference >= 0;
     const int distance = b_is_large ? difference : -difference;
@@ -128,13 +128,11 @@ constexpr Unpacked add(Unpacked a, Unpacked b) {
         }
         return round_working(sign, exponent, sum);
     }
-    // 2^47 <= large < 2^48 and small < 2^46: the difference keeps bit 47 or bit 46.
+    // 2^47 <= large < 2^48 and small < 2^46: the difference keeps bit 47 or bit 46, and the
+    // exponent, at least 3 here, stays above 0.
     const uint64_t rest = large - small;
     if (rest & leading_one) {
         return round_working(sign, exponent, rest);
-    }
-    if (exponent == 1) {
-        return zero;
     }
     return round_working(sign, exponent - 1, rest << 1);
 }

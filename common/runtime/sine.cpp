@@ -49,27 +49,27 @@ constexpr int smallest_series_exponent = 108;
         operations += 4;
     }
     if (x.sign != 0) {
-        x = add(x, two_pi);
+        x = add_by_cases(x, two_pi);
         ++operations;
     }
     bool flip = false;
     operations += 2;
     if (compare(x, pi) >= 0) {
-        x = add(x, negated(pi));
+        x = add_by_cases(x, negated(pi));
         flip = true;
         ++operations;
     }
     if (compare(x, half_pi) >= 0) {
-        x = add(pi, negated(x));
+        x = add_by_cases(pi, negated(x));
         ++operations;
     }
     if (x.exponent >= smallest_series_exponent) {
         const Unpacked z = multiply(x, x);
         Unpacked s = k15;
         for (const Unpacked& k : horner_coefficients) {
-            s = add_in_series(multiply(s, z), k);
+            s = add_by_cases(multiply(s, z), k);
         }
-        s = add_in_series(multiply(s, z), one);
+        s = add_by_cases(multiply(s, z), one);
         x = multiply(s, x);
         operations += 4 + 2 * std::size(horner_coefficients);
     }
