@@ -24,7 +24,8 @@ bool printable(const std::string& text) {
 
 // Offset of the notice block: E9h FCh 00h, 171 characters, 1Ah, 5 x FFh, 76 x 00h.
 size_t notice_offset(const std::string& image) {
-    const std::string tail = "\x1A" + std::string(5, '\xFF') + std::string(76, '\0');
+    std::string tail(1, '\x1A');
+    tail.append(5, '\xFF').append(76, '\0');
     for (size_t at = image.find("\xE9\xFC", 0, 2); at != std::string::npos;
          at = image.find("\xE9\xFC", at + 1, 2))
         if (image.size() >= at + 256 && image[at + 2] == '\0' &&
