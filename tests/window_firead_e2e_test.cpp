@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -179,6 +181,50 @@ TEST(WindowHost, KeysTypedInTheWindowReachThePortAndSigtermEndsWith143) {
     const testsupport::RunResult run = firead.wait(std::chrono::seconds(20));
     EXPECT_EQ(run.exit_code, 143) << run.err;
     EXPECT_TRUE(window_id(display.name()).empty()) << "the window outlived the program";
+}
+
+TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
+    VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string directory = testsupport::temp_path("shots");
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory + "/dosvga-004.png") << "an older shot";
+    // Started by a shell, so that it runs in the directory the shots go to.
+    const std::string started =
+        e2e::command_output("cd " + e2e::quoted(directory) +
+                            " && (env -u DOSVGA_KEYS -u DOSVGA_SHOT -u DOSVGA_RECORD -u "
+                            "DOSVGA_SPEED DOSVGA_HOST=window DISPLAY=" +
+                            e2e::quoted(display.name()) + " " +
+                            testsupport::installed_path("firead") + " >/dev/null 2>&1 & echo $!)");
+    const pid_t pid = std::stoi(started);
+    const std::string id = await_window(display.name());
+    ASSERT_FALSE(id.empty()) << "no window";
+    const std::string keys =
+        "DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowfocus --sync " + id;
+    e2e::command_output(keys + " key ctrl+F5");
+    const std::string shot = directory + "/dosvga-005.png";
+    for (int tries = 0; tries < 100 && !std::filesystem::exists(shot); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    e2e::command_output(keys + " key Escape");
+    for (int tries = 0; tries < 100 && kill(pid, 0) == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(kill(pid, 0), 0) << "Esc after Ctrl+F5 did not end firead";
+
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    const testsupport::Picture picture = testsupport::read_png(shot);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 200);
+    EXPECT_EQ(picture.phys_x, 6u);
+    EXPECT_EQ(picture.phys_y, 5u);
+    EXPECT_EQ(picture.palette_size, 256);
+    // The 80 x 50 blocks, each one colour.
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            ASSERT_EQ(picture.at(x, y), picture.at(x / 4 * 4, y / 4 * 4)) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
