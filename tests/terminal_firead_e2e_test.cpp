@@ -3,6 +3,7 @@
 // terminal as it found it: main screen, cursor shown.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -139,7 +140,16 @@ TEST(TerminalHost, FireadFillsEightyByTwentyFiveCellsAndRestoresTheTerminal) {
     EXPECT_EQ(tmux.ending(), "0 0 1");
 }
 
-TEST(TerminalHost, SigtermEndsWithStatus143AndRestoresTheTerminal) {
+// SIGTERM ends the program cleanly (143); a fault or an abort still gives the terminal back
+// before the process dies of it (the shell reports 128 + the signal).
+struct Ending {
+    int signal;
+    const char* status;
+};
+
+class TerminalEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(TerminalEnding, RestoresTheTerminal) {
     Tmux tmux("DOSVGA_HOST=terminal");
     ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
     // Without COLORTERM: the 256-colour palette (tmux carries colours across lines, so the
@@ -148,9 +158,16 @@ TEST(TerminalHost, SigtermEndsWithStatus143AndRestoresTheTerminal) {
     EXPECT_TRUE(colours_in(tmux.lines()).empty());
     const pid_t pid = tmux.program();
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, GetParam().signal), 0);
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); }));
-    EXPECT_EQ(tmux.ending(), "143 0 1");
+    EXPECT_EQ(tmux.ending(), std::string(GetParam().status) + " 0 1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalEnding,
+                         ::testing::Values(Ending{SIGTERM, "143"}, Ending{SIGSEGV, "139"},
+                                           Ending{SIGABRT, "134"}),
+                         [](const auto& param_info) {
+                             return std::string(sigabbrev_np(param_info.param.signal));
+                         });
 
 }  // namespace
