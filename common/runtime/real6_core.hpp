@@ -146,10 +146,10 @@ constexpr Unpacked multiply(const Unpacked& a, const Unpacked& b) {
         return zero;
     }
     const auto working = static_cast<uint64_t>((uint128{a.working} * (b.working << 16)) >> 64);
-    const bool normal = (working & leading_one) != 0;
+    const int shift =
+        static_cast<int>(working >> (working_bits - 1)) ^ 1;  // arithmetic, not a guess
     const Unpacked product =
-        round_working(a.sign ^ b.sign, a.exponent + b.exponent - 128 - (normal ? 0 : 1),
-                      normal ? working : working << 1);
+        round_working(a.sign ^ b.sign, a.exponent + b.exponent - 128 - shift, working << shift);
     if (product.exponent < 1) {
         return zero;
     }

@@ -10,14 +10,15 @@
 
 namespace {
 
-constexpr size_t operand_count = 1024;
+constexpr size_t operand_count = 1 << 16;
 
 struct Operands {
     std::array<Real6, operand_count> real{};
     std::array<double, operand_count> number{};
 };
 
-// Values between -1000 and 1000, none zero, the same in both types.
+// Values between -1000 and 1000, none zero, the same in both types: more of them than a
+// processor could learn the branches of.
 const Operands& operands() {
     static const Operands made = [] {
         Operands o;
