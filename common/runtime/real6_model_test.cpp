@@ -145,7 +145,9 @@ TEST_F(Real6AgainstModel, AddSubMulDivAgreeOnEveryOperand) {
     Operands operands(1);
     const long count = case_count();
     for (long i = 0; i < count; ++i) {
-        const auto [a, b] = operands.pair();
+        const auto [first, second] = operands.pair();
+        const Real6 a = first;
+        const Real6 b = second;
         ASSERT_TRUE(same(real6_model::add(a, b), fast_outcome([&] { return real_add(a, b); }),
                          "add", a, b));
         ASSERT_TRUE(same(real6_model::sub(a, b), fast_outcome([&] { return real_sub(a, b); }),
@@ -171,7 +173,9 @@ TEST_F(Real6AgainstModel, CompareRoundIntAndConversionsAgree) {
     Operands operands(2);
     const long count = case_count();
     for (long i = 0; i < count; ++i) {
-        const auto [a, b] = operands.pair();
+        const auto [first, second] = operands.pair();
+        const Real6 a = first;
+        const Real6 b = second;
         const int order = real6_model::compare(a, b);
         const RealOrder expected = order < 0    ? RealOrder::less
                                    : order == 0 ? RealOrder::equal
