@@ -11,7 +11,7 @@
 #include "common/runtime/run_time_error.hpp"
 #include "pc/op_count.hpp"
 
-enum class RealOrder { less, equal, greater };
+enum class RealOrder { less, equal, greater };  // in this order: -1, 0, 1 plus 1
 
 inline constexpr uint8_t fault_division_by_zero = 200;
 inline constexpr uint8_t fault_too_large = 205;
@@ -60,8 +60,8 @@ inline Real6 real_div(Real6 a, Real6 b) {
 
 inline RealOrder real_compare(Real6 a, Real6 b) {
     pc::count_operations();
-    const int order = real6_core::compare(real6_core::unpack(a), real6_core::unpack(b));
-    return order < 0 ? RealOrder::less : order == 0 ? RealOrder::equal : RealOrder::greater;
+    return static_cast<RealOrder>(
+        real6_core::compare(real6_core::unpack(a), real6_core::unpack(b)) + 1);
 }
 
 inline Real6 real_from_long(int32_t n) {

@@ -68,7 +68,7 @@ void real6_compare(benchmark::State& s) {
     each_pair(s, operands().real, [](Real6 a, Real6 b) { return real_compare(a, b); });
 }
 void double_compare(benchmark::State& s) {
-    each_pair(s, operands().number, [](double a, double b) { return a < b ? -1 : a > b ? 1 : 0; });
+    each_pair(s, operands().number, [](double a, double b) { return (a > b) - (a < b); });
 }
 void real6_round(benchmark::State& s) {
     each_pair(s, operands().real, [](Real6 a, Real6) { return round_to_long(a); });
