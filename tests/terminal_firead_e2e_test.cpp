@@ -23,13 +23,13 @@ const std::string half_block = "\xe2\x96\x80";
 
 class Tmux {
   public:
-    explicit Tmux(const std::string& program_environment) {
+    explicit Tmux(const std::string& program_environment, const std::string& program = "firead") {
         socket_ = "dosvga-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
         const std::string config = testsupport::temp_path(socket_ + ".conf");
         std::ofstream(config) << "set -g status off\n";
         // The shell stays after firead, so the pane shows the terminal as firead left it.
         const std::string command = "env -i TERM=tmux-256color " + program_environment + " " +
-                                    testsupport::installed_path("firead") +
+                                    testsupport::installed_path(program) +
                                     "; echo exit-status=$?; exec sleep 600";
         tmux("-f " + quoted(config) + " new-session -d -s t -x 80 -y 25 " + quoted(command));
     }
@@ -70,7 +70,7 @@ class Tmux {
         const std::string status = shown.substr(at + 12, shown.find('\n', at) - at - 12);
         return status + " " + pane("#{alternate_on} #{cursor_flag}");
     }
-    // firead, started by the pane's shell.
+    // The program, started by the pane's shell.
     pid_t program() const {
         const std::string shell = pane("#{pane_pid}");
         std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
@@ -169,5 +169,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalEnding,
                          [](const auto& param_info) {
                              return std::string(sigabbrev_np(param_info.param.signal));
                          });
+
+TEST(TerminalHost, ConsoleOutputComesAfterTheTerminalIsGivenBack) {
+    // The mandala's run-time error line, written while the picture was up, lands on the
+    // terminal's own screen once the program has ended.
+    Tmux tmux("DOSVGA_HOST=terminal", "mandala");
+    ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "mandala did not end";
+    EXPECT_EQ(tmux.ending(), "205 0 1");
+    EXPECT_NE(tmux.text().find("Runtime error 205 at "), std::string::npos);
+    EXPECT_EQ(tmux.text().find(half_block), std::string::npos);
+}
 
 }  // namespace
