@@ -30,14 +30,17 @@ TEST(Speed, SamePicturesOutputAndExitCodesAtEverySpeed) {
         const char* keys;
         int exit_code;
     };
-    // mandala runs to its run-time error; xyshade is stopped by Esc in the middle of drawing.
-    const Case cases[] = {{"sineplot", "", 0}, {"mandala", "", 205}, {"xyshade", "150000:01", 0}};
+    // mandala runs to its run-time error (its key script only keeps the headless Esc after an
+    // emulated minute away); xyshade is stopped by Esc in the middle of drawing; firead waits
+    // for each retrace, and at the slowest speed computes each frame for longer than a refresh.
+    const Case cases[] = {{"sineplot", "", 0},
+                          {"mandala", "9999999:01", 205},
+                          {"xyshade", "150000:01", 0},
+                          {"firead", "300:01", 0}};
     for (const Case& c : cases) {
         const Outcome unlimited = run_at(c.program, "", c.keys);
         ASSERT_EQ(unlimited.run.exit_code, c.exit_code) << c.program;
-        // Up to the speed at which mandala's run still ends before the headless Esc after an
-        // emulated minute.
-        for (const char* speed : {"250", "7919", "1000000000"}) {
+        for (const char* speed : {"100", "7919", "1000000000"}) {
             const Outcome paced = run_at(c.program, speed, c.keys);
             EXPECT_EQ(paced.run.exit_code, c.exit_code) << c.program << " " << speed;
             EXPECT_EQ(paced.run.out, unlimited.run.out) << c.program << " " << speed;
