@@ -8,8 +8,8 @@ namespace pc {
 
 namespace {
 
-// Byte b -> eight bytes, byte i holding bit 7 - i of b: one plane's share of eight dots.
-constexpr std::array<uint64_t, 256> make_spread() {
+// Byte b -> eight bytes, byte i holding bit 7 - i of b: a glyph row's or a plane's eight dots.
+constexpr std::array<uint64_t, 256> spread = [] {
     std::array<uint64_t, 256> table{};
     for (std::size_t b = 0; b < table.size(); ++b) {
         for (std::size_t i = 0; i < 8; ++i) {
@@ -17,26 +17,37 @@ constexpr std::array<uint64_t, 256> make_spread() {
         }
     }
     return table;
-}
-constexpr std::array<uint64_t, 256> spread = make_spread();
+}();
 
-uint64_t planar_dots(uint32_t cell) {
-    return spread[cell & 0xFF] | (spread[(cell >> 8) & 0xFF] << 1) |
-           (spread[(cell >> 16) & 0xFF] << 2) | (spread[cell >> 24] << 3);
-}
-
-// 256-colour shift: the two nibbles of each plane byte in turn.
-uint64_t nibble_dots(uint32_t cell) {
-    uint64_t eight = 0;
-    for (int p = 0; p < 4; ++p) {
-        const uint64_t byte = (cell >> (8 * p)) & 0xFF;
-        eight |= ((byte >> 4) | ((byte & 0x0F) << 8)) << (16 * p);
+// Byte b -> four bytes, byte j holding bit 7 - 2j of b at bit 4 and bit 6 - 2j at bit 0: a
+// plane's share of four dot pairs.
+constexpr std::array<uint32_t, 256> spread_pairs = [] {
+    std::array<uint32_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) {
+        for (std::size_t j = 0; j < 4; ++j) {
+            const auto pair =
+                static_cast<uint32_t>((((b >> (7 - 2 * j)) & 1) << 4) | ((b >> (6 - 2 * j)) & 1));
+            table[b] |= pair << (8 * j);
+        }
     }
-    return eight;
+    return table;
+}();
+
+// A cell's eight dots travel as four pairs, byte j = dot 2j << 4 | dot 2j + 1, so that one
+// 256-entry table lookup turns two dots into their colours.
+
+uint32_t planar_pairs(uint32_t cell) {
+    return spread_pairs[cell & 0xFF] | (spread_pairs[(cell >> 8) & 0xFF] << 1) |
+           (spread_pairs[(cell >> 16) & 0xFF] << 2) | (spread_pairs[cell >> 24] << 3);
+}
+
+// 256-colour shift: the two nibbles of each plane byte in turn, which is a pair already.
+uint32_t nibble_pairs(uint32_t cell) {
+    return cell;
 }
 
 // Interleaved shift: 2-bit pixels from planes 0/1, with planes 2/3 as the upper bits.
-uint64_t interleaved_dots(uint32_t cell) {
+uint32_t interleaved_pairs(uint32_t cell) {
     uint64_t eight = 0;
     for (int i = 0; i < 8; ++i) {
         const int low_plane = i < 4 ? 0 : 1;
@@ -45,10 +56,28 @@ uint64_t interleaved_dots(uint32_t cell) {
         const uint64_t hi = (cell >> (8 * (low_plane + 2) + bit)) & 3;
         eight |= (lo | (hi << 2)) << (8 * i);
     }
-    return eight;
+    uint64_t pairs = ((eight << 4) | (eight >> 8)) & 0x00FF00FF00FF00FFu;
+    pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFu;
+    return static_cast<uint32_t>(pairs | (pairs >> 16));
+}
+
+constexpr uint64_t replicate8(uint8_t byte) {
+    return byte * 0x0101010101010101u;
 }
 
 constexpr int max_dots = 2048;  // a line's dots before panning: 720 pixels of 2 dots, plus a cell
+
+// Where a line's cells are in memory: the CRTC's byte, word or doubleword addressing with its
+// wrap bits, and row scan bits standing in for address bits 13 and 14 (CGA-style interleave).
+struct CellAddressing {
+    uint32_t shift, wrap_shift, wrap_mask, keep;
+    uint32_t scan_bits = 0;  // per line
+
+    uint16_t operator()(uint32_t counter) const {
+        const uint32_t address = (counter << shift) | ((counter >> wrap_shift) & wrap_mask);
+        return static_cast<uint16_t>((address & keep) | scan_bits);
+    }
+};
 
 // Everything the scan of one frame needs, taken from the registers once.
 class Scanner {
@@ -57,11 +86,20 @@ class Scanner {
     void run();
 
   private:
-    uint16_t memory_address(uint32_t counter, uint32_t row_scan) const;
-    template <uint64_t (*expand)(uint32_t)>
-    void fetch_cells(uint32_t row_start, uint32_t row_scan, int cells);
-    void fetch_graphics(uint32_t row_start, uint32_t row_scan, int cells);
-    void fetch_text(uint32_t row_start, uint32_t row_scan, int cells);
+    // How a line's cells become pixels, settled per frame.
+    enum class Output : uint8_t {
+        blank,      // palette unreachable: the overscan colour
+        colours,    // a colour per dot
+        wide,       // 256-colour pixels of two dots, each pair from one table lookup
+        dot_pairs,  // 256-colour pixels from dots that need not pair up within a cell
+    };
+
+    template <typename CellWriter>
+    void for_each_cell(uint32_t row_start, uint32_t row_scan, CellWriter write);
+    template <uint32_t (*pairs)(uint32_t)>
+    void fetch_cells(uint32_t row_start, uint32_t row_scan);
+    void fetch_graphics(uint32_t row_start, uint32_t row_scan);
+    void fetch_text(uint32_t row_start, uint32_t row_scan);
     void emit(uint8_t* line) const;
     uint32_t line_key(uint32_t row_start, uint32_t row_scan) const;
 
@@ -69,16 +107,18 @@ class Scanner {
     const VgaMemory& memory_;
     Frame& out_;
     uint64_t frame_number_;
-    bool graphics_, eight_bit_;
-    int dots_per_char_, pan_dots_, needed_dots_;
-    int char_divide_;
+    bool graphics_;
+    Output output_;
+    int dots_per_char_, pan_dots_, needed_dots_, cells_;
+    uint32_t char_divide_shift_;
+    CellAddressing addressing_{};
     uint8_t pel_;
-    enum class Addressing : uint8_t { byte, word, doubleword } addressing_;
-    int word_wrap_bit_;
-    uint32_t scan_substitution_;         // address bits 13/14 replaced by row scan bits 0/1
-    std::array<uint8_t, 16> index16_{};  // attribute colour -> DAC index
+    std::array<uint8_t, 16> colours_{};  // what a dot of each attribute colour is written as
     std::array<uint8_t, 16> nibble_{};   // attribute colour -> 4 bits of an 8-bit pixel
-    std::array<uint8_t, max_dots> dots_{};
+    std::array<uint16_t, 256>
+        pair_colours_{};                     // dot pair -> its two colours, first in the low byte
+    std::array<uint8_t, 256> pair_pixel_{};  // dot pair -> one 256-colour pixel
+    std::array<uint8_t, max_dots> line_{};
 };
 
 Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
@@ -86,9 +126,9 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
     const auto& ac = regs_.ac;
     const uint8_t mode = ac[ac::mode_control];
     graphics_ = (mode & 0x01) != 0;
-    eight_bit_ = (mode & 0x40) != 0;
+    const bool eight_bit = (mode & 0x40) != 0;
     dots_per_char_ = (regs_.seq[seq::clocking_mode] & 0x01) ? 8 : 9;
-    const int dots_per_pixel = eight_bit_ ? 2 : 1;
+    const int dots_per_pixel = eight_bit ? 2 : 1;
 
     const int chars = regs_.crtc[crtc::horizontal_display_end] + 1;
     const int width = std::min(chars * dots_per_char_ / dots_per_pixel, Frame::max_width);
@@ -103,72 +143,110 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
     if (dots_per_char_ == 9) {
         pan_dots_ = pan < 8 ? pan + 1 : 0;
     } else {
-        pan_dots_ = eight_bit_ ? pan & 6 : pan & 7;
+        pan_dots_ = eight_bit ? pan & 6 : pan & 7;
     }
     needed_dots_ = width * dots_per_pixel + pan_dots_;
+    cells_ =
+        std::min((needed_dots_ + dots_per_char_ - 1) / dots_per_char_, max_dots / dots_per_char_);
+
     const uint8_t crtc_mode = regs_.crtc[crtc::mode_control];
-    addressing_ = (regs_.crtc[crtc::underline] & 0x40) ? Addressing::doubleword
-                  : (crtc_mode & 0x40)                 ? Addressing::byte
-                                                       : Addressing::word;
-    word_wrap_bit_ = (crtc_mode & 0x20) ? 15 : 13;
-    scan_substitution_ = ((crtc_mode & 0x01) ? 0u : 0x2000u) | ((crtc_mode & 0x02) ? 0u : 0x4000u);
-    char_divide_ = (regs_.crtc[crtc::underline] & 0x20)      ? 4
-                   : (regs_.crtc[crtc::mode_control] & 0x08) ? 2
-                                                             : 1;
+    const uint32_t substitution =
+        ((crtc_mode & 0x01) ? 0u : 0x2000u) | ((crtc_mode & 0x02) ? 0u : 0x4000u);
+    if (regs_.crtc[crtc::underline] & 0x40) {
+        addressing_ = {.shift = 2, .wrap_shift = 14, .wrap_mask = 3, .keep = ~substitution};
+    } else if (crtc_mode & 0x40) {
+        addressing_ = {.shift = 0, .wrap_shift = 0, .wrap_mask = 0, .keep = ~substitution};
+    } else {
+        const uint32_t wrap_bit = (crtc_mode & 0x20) ? 15 : 13;
+        addressing_ = {.shift = 1, .wrap_shift = wrap_bit, .wrap_mask = 1, .keep = ~substitution};
+    }
+    char_divide_shift_ = (regs_.crtc[crtc::underline] & 0x20)      ? 2
+                         : (regs_.crtc[crtc::mode_control] & 0x08) ? 1
+                                                                   : 0;
 
     pel_ = vga.dac().pel_mask();
     const uint8_t select = ac[ac::colour_select];
-    for (std::size_t n = 0; n < index16_.size(); ++n) {
+    std::array<uint8_t, 16> index16{};  // attribute colour -> DAC index
+    for (std::size_t n = 0; n < index16.size(); ++n) {
         const uint8_t entry = ac[n & ac[ac::plane_enable] & 0x0Fu];
         uint8_t index = entry & 0x3F;
         if (mode & 0x80) index = static_cast<uint8_t>((index & 0x0F) | ((select & 0x03) << 4));
         index = static_cast<uint8_t>(index | ((select & 0x0C) << 4));
-        index16_[n] = index & pel_;
+        index16[n] = index & pel_;
         nibble_[n] = entry & 0x0F;
     }
-}
 
-uint16_t Scanner::memory_address(uint32_t counter, uint32_t row_scan) const {
-    uint32_t address = 0;
-    switch (addressing_) {
-        case Addressing::doubleword:
-            address = (counter << 2) | ((counter >> 14) & 3);
-            break;
-        case Addressing::byte:
-            address = counter;
-            break;
-        case Addressing::word:
-            address = (counter << 1) | ((counter >> word_wrap_bit_) & 1);
-            break;
+    if (!(regs_.ac_index & ac::palette_source)) {
+        output_ = Output::blank;
+    } else if (!eight_bit) {
+        output_ = Output::colours;
+        colours_ = index16;
+    } else {
+        // Pixels pair up within a cell when cells are 8 dots wide (the pan is then even).
+        output_ = graphics_ && dots_per_char_ == 8 ? Output::wide : Output::dot_pairs;
+        for (std::size_t n = 0; n < colours_.size(); ++n) colours_[n] = static_cast<uint8_t>(n);
     }
-    // CGA-style interleave: row scan bits stand in for address bits 13 and 14.
-    return static_cast<uint16_t>((address & ~scan_substitution_) |
-                                 ((row_scan << 13) & scan_substitution_));
-}
-
-template <uint64_t (*expand)(uint32_t)>
-void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan, int cells) {
-    uint8_t* dot = dots_.data();
-    for (int c = 0; c < cells; ++c, dot += dots_per_char_) {
-        const uint32_t counter = row_start + static_cast<uint32_t>(c / char_divide_);
-        const uint64_t eight = expand(memory_.cell(memory_address(counter, row_scan)));
-        std::memcpy(dot, &eight, 8);
-        if (dots_per_char_ == 9) dot[8] = 0;
+    for (std::size_t p = 0; p < pair_colours_.size(); ++p) {
+        pair_colours_[p] = static_cast<uint16_t>(colours_[p >> 4] | (colours_[p & 15] << 8));
+        pair_pixel_[p] = static_cast<uint8_t>(((nibble_[p >> 4] << 4) | nibble_[p & 15]) & pel_);
     }
 }
 
-void Scanner::fetch_graphics(uint32_t row_start, uint32_t row_scan, int cells) {
+// Calls write(counter, cell, out) for each cell of the line, `out` stepping by the bytes a
+// cell becomes in line_.
+template <typename CellWriter>
+void Scanner::for_each_cell(uint32_t row_start, uint32_t row_scan, CellWriter write) {
+    // Locals throughout: stores into the line may alias anything reached through `this`.
+    CellAddressing addressing = addressing_;
+    addressing.scan_bits = (row_scan << 13) & ~addressing.keep;
+    const uint32_t divide = char_divide_shift_;
+    const int step = output_ == Output::wide ? 4 : dots_per_char_;
+    const int cells = cells_;
+    const VgaMemory& memory = memory_;
+    uint8_t* out = line_.data();
+    for (int c = 0; c < cells; ++c, out += step) {
+        const uint32_t counter = row_start + (static_cast<uint32_t>(c) >> divide);
+        write(counter, memory.cell(addressing(counter)), out);
+    }
+}
+
+template <uint32_t (*pairs)(uint32_t)>
+void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan) {
+    if (output_ == Output::wide) {
+        const std::array<uint8_t, 256>& pixel = pair_pixel_;
+        for_each_cell(row_start, row_scan, [&pixel](uint32_t, uint32_t cell, uint8_t* out) {
+            const uint32_t p = pairs(cell);
+            const std::array<uint8_t, 4> four{pixel[p & 0xFF], pixel[(p >> 8) & 0xFF],
+                                              pixel[(p >> 16) & 0xFF], pixel[p >> 24]};
+            std::memcpy(out, four.data(), four.size());
+        });
+        return;
+    }
+    const std::array<uint16_t, 256>& colours = pair_colours_;
+    const uint8_t ninth = colours_[0];  // the ninth dot of a graphics cell is background
+    const bool nine = dots_per_char_ == 9;
+    for_each_cell(row_start, row_scan, [&](uint32_t, uint32_t cell, uint8_t* out) {
+        const uint32_t p = pairs(cell);
+        const uint64_t eight = colours[p & 0xFF] | (uint64_t{colours[(p >> 8) & 0xFF]} << 16) |
+                               (uint64_t{colours[(p >> 16) & 0xFF]} << 32) |
+                               (uint64_t{colours[p >> 24]} << 48);
+        std::memcpy(out, &eight, 8);
+        if (nine) out[8] = ninth;
+    });
+}
+
+void Scanner::fetch_graphics(uint32_t row_start, uint32_t row_scan) {
     const uint8_t shift = regs_.gc[gc::mode] & 0x60;
     if (shift & 0x40) {
-        fetch_cells<nibble_dots>(row_start, row_scan, cells);
+        fetch_cells<nibble_pairs>(row_start, row_scan);
     } else if (shift & 0x20) {
-        fetch_cells<interleaved_dots>(row_start, row_scan, cells);
+        fetch_cells<interleaved_pairs>(row_start, row_scan);
     } else {
-        fetch_cells<planar_dots>(row_start, row_scan, cells);
+        fetch_cells<planar_pairs>(row_start, row_scan);
     }
 }
 
-void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan, int cells) {
+void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan) {
     const uint8_t maps = regs_.seq[seq::character_map];
     const auto map_offset = [](int n) {
         return static_cast<uint32_t>(((n & 3) << 14) | ((n >> 2) << 13));
@@ -179,6 +257,7 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan, int cells) {
     const bool blink_enabled = (mode & 0x08) != 0;
     const bool blink_shown = (frame_number_ / 32) % 2 == 0;
     const bool line_graphics = (mode & 0x04) != 0;
+    const bool nine = dots_per_char_ == 9;
 
     const auto& crtc_regs = regs_.crtc;
     const uint32_t cursor =
@@ -189,15 +268,14 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan, int cells) {
                             (frame_number_ / 16) % 2 == 0 && row_scan >= cursor_first &&
                             row_scan <= cursor_last;
     const bool underline_row = row_scan == (crtc_regs[crtc::underline] & 0x1Fu);
+    const std::array<uint8_t, 16>& colours = colours_;
+    const VgaMemory& memory = memory_;
 
-    uint8_t* dot = dots_.data();
-    for (int c = 0; c < cells; ++c, dot += dots_per_char_) {
-        const uint32_t counter = row_start + static_cast<uint32_t>(c / char_divide_);
-        const uint32_t cell = memory_.cell(memory_address(counter, row_scan));
+    for_each_cell(row_start, row_scan, [&](uint32_t counter, uint32_t cell, uint8_t* out) {
         const auto code = static_cast<uint8_t>(cell);
         const auto attribute = static_cast<uint8_t>(cell >> 8);
         const uint32_t map = (attribute & 0x08) ? map_a : map_b;
-        uint8_t glyph = memory_.plane_byte(2, static_cast<uint16_t>(map + code * 32u + row_scan));
+        uint8_t glyph = memory.plane_byte(2, static_cast<uint16_t>(map + code * 32u + row_scan));
         uint8_t foreground = attribute & 0x0F;
         uint8_t background = attribute >> 4;
         if (blink_enabled) {
@@ -208,25 +286,36 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan, int cells) {
             (cursor_row && (counter & 0xFFFF) == cursor)) {
             glyph = 0xFF;
         }
-        for (int i = 0; i < 8; ++i) dot[i] = ((glyph >> (7 - i)) & 1) ? foreground : background;
-        if (dots_per_char_ == 9) {
-            dot[8] = (line_graphics && code >= 0xC0 && code <= 0xDF) ? dot[7] : background;
+        const uint64_t back = replicate8(colours[background]);
+        const uint64_t fore = replicate8(colours[foreground]);
+        const uint64_t eight = back ^ ((back ^ fore) & (spread[glyph] * 0xFF));
+        std::memcpy(out, &eight, 8);
+        if (nine) {
+            // Line graphics characters carry their last column into the ninth dot.
+            const bool extend = line_graphics && code >= 0xC0 && code <= 0xDF && (glyph & 1);
+            out[8] = colours[extend ? foreground : background];
         }
-    }
+    });
 }
 
 void Scanner::emit(uint8_t* line) const {
-    const uint8_t* dot = dots_.data() + pan_dots_;
-    if (!(regs_.ac_index & ac::palette_source)) {
-        // With the palette unreachable the attribute controller sends the overscan colour.
-        std::memset(line, regs_.ac[ac::overscan] & pel_, out_.width);
-    } else if (eight_bit_) {
-        for (int x = 0; x < out_.width; ++x, dot += 2) {
-            line[x] =
-                static_cast<uint8_t>(((nibble_[dot[0] & 15] << 4) | nibble_[dot[1] & 15]) & pel_);
+    switch (output_) {
+        case Output::blank:
+            std::memset(line, regs_.ac[ac::overscan] & pel_, out_.width);
+            break;
+        case Output::colours:
+            std::memcpy(line, line_.data() + pan_dots_, out_.width);
+            break;
+        case Output::wide:
+            std::memcpy(line, line_.data() + pan_dots_ / 2, out_.width);
+            break;
+        case Output::dot_pairs: {
+            const uint8_t* dot = line_.data() + pan_dots_;
+            for (int x = 0; x < out_.width; ++x, dot += 2) {
+                line[x] = pair_pixel_[((dot[0] & 15) << 4) | (dot[1] & 15)];
+            }
+            break;
         }
-    } else {
-        for (int x = 0; x < out_.width; ++x) line[x] = index16_[dot[x] & 15];
     }
 }
 
@@ -249,8 +338,6 @@ void Scanner::run() {
         ((uint32_t{crtc_regs[crtc::start_high]} << 8) | crtc_regs[crtc::start_low]) +
         ((crtc_regs[crtc::preset_row_scan] >> 5) & 3);
     uint32_t row_scan = crtc_regs[crtc::preset_row_scan] & 0x1F;
-    const int cells =
-        std::min((needed_dots_ + dots_per_char_ - 1) / dots_per_char_, max_dots / dots_per_char_);
 
     bool doubled = out_.height % 2 == 0;
     uint32_t previous_key = 0;
@@ -267,10 +354,12 @@ void Scanner::run() {
             // Same memory row and scan line as the line above: the same dots.
             std::memcpy(line, line - out_.width, out_.width);
         } else {
-            if (graphics_) {
-                fetch_graphics(row_start, row_scan, cells);
+            if (output_ == Output::blank) {
+                // The overscan colour whatever memory holds.
+            } else if (graphics_) {
+                fetch_graphics(row_start, row_scan);
             } else {
-                fetch_text(row_start, row_scan, cells);
+                fetch_text(row_start, row_scan);
             }
             emit(line);
         }
