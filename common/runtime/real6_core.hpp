@@ -81,9 +81,10 @@ constexpr Unpacked add(Unpacked a, Unpacked b) {
         return b;
     }
     const int difference = b.exponent - a.exponent;
-    const uint64_t b_is_large = 0 - static_cast<uint64_t>(difference >= 0);
-    const int large_exponent = difference >= 0 ? b.exponent : a.exponent;
-    const int distance = difference >= 0 ? difference : -difference;
+    const int a_is_larger = difference >> 31;  // all ones or zero (arithmetic shift)
+    const uint64_t b_is_large = ~static_cast<uint64_t>(static_cast<int64_t>(a_is_larger));
+    const int large_exponent = b.exponent - (difference & a_is_larger);
+    const int distance = (difference ^ a_is_larger) - a_is_larger;
     if (distance >= 41) [[unlikely]] {
         if (difference >= 0) {
             return b;
