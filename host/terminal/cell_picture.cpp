@@ -10,7 +10,7 @@
 namespace host {
 namespace {
 
-constexpr std::array<uint8_t, 6> cube_levels = {0, 95, 135, 175, 215, 255};
+constexpr int cube_levels[6] = {0, 95, 135, 175, 215, 255};
 
 int distance(int r1, int g1, int b1, int r2, int g2, int b2) {
     return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);

@@ -17,7 +17,7 @@ void draw_refresh(benchmark::State& state, int width, int height, bool doubled, 
     frame->lines_doubled = doubled;
     std::array<uint32_t, 256> colours;
     for (uint32_t i = 0; i < 256; ++i) colours[i] = 0xFF000000u | i * 0x010101u;
-    std::vector<uint32_t> pixels(static_cast<size_t>(window_width) * window_height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(window_width * window_height));
     const host::Surface surface{pixels.data(), window_width, window_height, window_width};
     const host::Placement placement = host::fit_picture(width, height, window_width, window_height);
     host::PictureScaler scaler;
