@@ -133,12 +133,20 @@ class TerminalHost final : public RealTimeHost {
     }
 
     void press(const TerminalKey& key) {
-        release();  // a key typed over a held one lets that one go first
-        std::vector<uint8_t> down;
         auto add = [](std::vector<uint8_t>& bytes, uint16_t code, bool up) {
             if ((code & TerminalKey::extended) != 0) bytes.push_back(0xE0);
             bytes.push_back(static_cast<uint8_t>((code & 0x7F) | (up ? 0x80 : 0)));
         };
+        // The terminal's own repeat of a held key: the keyboard's typematic, make codes again.
+        if (!releases_.empty() && key == held_) {
+            std::vector<uint8_t> again;
+            add(again, key.code, false);
+            for (uint8_t byte : again) send_key_byte(byte);
+            release_due_ = Clock::now() + key_hold;
+            return;
+        }
+        release();  // a key typed over a held one lets that one go first
+        std::vector<uint8_t> down;
         const struct {
             bool held;
             uint16_t code;
@@ -152,6 +160,7 @@ class TerminalHost final : public RealTimeHost {
             if (m->held) add(releases_, m->code, true);
         }
         for (uint8_t byte : down) send_key_byte(byte);
+        held_ = key;
         release_due_ = Clock::now() + key_hold;
     }
 
@@ -166,7 +175,8 @@ class TerminalHost final : public RealTimeHost {
     int columns_ = 80, rows_ = 24;
     CellGrid shown_;
     TerminalKeyReader keys_;
-    std::vector<uint8_t> releases_;
+    std::vector<uint8_t> releases_;  // for the key still held, empty when none is
+    TerminalKey held_;
     Clock::time_point release_due_{};
     std::string held_console_;
     struct sigaction previous_resize_action_ {};
