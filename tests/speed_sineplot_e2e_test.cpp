@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "host/program.hpp"
 #include "pc/machine.hpp"
@@ -60,17 +61,27 @@ TEST(SpeedSineplot, RecordingLastsTheCountedOperationsDividedByTheSpeed) {
     }
 }
 
+// Wall seconds of a window run of sineplot, start-up and shutdown included.
+double window_run_seconds(const std::string& speed) {
+    testsupport::Environment env = {{"DOSVGA_HOST", "window"}};
+    if (!speed.empty()) env.emplace_back("DOSVGA_SPEED", speed);
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = testsupport::run_program("sineplot", env);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return wall.count();
+}
+
 TEST(SpeedSineplot, WindowRunTakesItsEmulatedTimeOnTheWallClock) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
-    // A speed at which the whole run is two seconds of emulated time.
+    // A speed at which the whole run is two seconds of emulated time; opening and closing the
+    // window, as long as a run without a speed takes, comes on top.
     const uint64_t speed = sineplot_operations() / 2'000;
-    const auto start = std::chrono::steady_clock::now();
-    const auto run = testsupport::run_program(
-        "sineplot", {{"DOSVGA_HOST", "window"}, {"DOSVGA_SPEED", std::to_string(speed)}});
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NEAR(wall.count(), 2.0, 0.2);
+    const double unlimited = window_run_seconds("");
+    const double paced = window_run_seconds(std::to_string(speed));
+    EXPECT_NEAR(paced - unlimited, 2.0, 0.2)
+        << paced << " s at " << speed << ", " << unlimited << " s without a speed";
 }
 
 }  // namespace
