@@ -12,7 +12,8 @@ class HostLink {
     // A refresh completed (vertical retrace started at emulated time `now_ns`).
     virtual void frame_ready(const Frame& frame, uint64_t now_ns) = 0;
     // The host's turn: pump input, present, maybe move the emulated clock (Machine::advance_to).
-    // Called from inside platform calls, rate-limited by the machine.
+    // Called from inside platform calls, rate-limited by the machine; with a machine speed, also
+    // at every emulated millisecond computed, so that a real-time host can hold the run back.
     virtual void service(uint64_t now_ns) = 0;
     // The program cannot observe anything new before `until_ns` (e.g. polling the retrace bit):
     // a real-time host sleeps until then; a headless one returns at once.
