@@ -7,7 +7,9 @@
 #include <cstring>
 #include <type_traits>
 
-struct Real6 {
+// Aligned to eight bytes, so that a value moves as one 64-bit word (in a register, through
+// memory) rather than in pieces that later wider reads would have to wait for.
+struct alignas(8) Real6 {
     std::array<uint8_t, 6> bytes;
 
     friend constexpr bool operator==(const Real6&, const Real6&) = default;
@@ -15,9 +17,9 @@ struct Real6 {
 
 namespace real6_core {
 
-// The six bytes as one little-endian 48-bit number, and back. At run time a copy of the bytes
-// (the host is little-endian too) in two parts, four bytes and two, which the compiler makes
-// plain loads and stores of, with no wider access that would wait for narrower ones.
+// The six bytes as one little-endian 48-bit number, and back. At run time one copy of the whole
+// aligned word (the host is little-endian too); the two bytes after the value are ignored on
+// the way in and written as zero on the way out.
 constexpr uint64_t bits48(const Real6& value) {
     if (std::is_constant_evaluated()) {
         uint64_t bits = 0;
@@ -26,11 +28,9 @@ constexpr uint64_t bits48(const Real6& value) {
         }
         return bits;
     }
-    uint32_t low = 0;
-    uint16_t high = 0;
-    std::memcpy(&low, value.bytes.data(), sizeof low);
-    std::memcpy(&high, value.bytes.data() + sizeof low, sizeof high);
-    return uint64_t{high} << 32 | low;
+    uint64_t word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    return word & ((uint64_t{1} << 48) - 1);
 }
 
 constexpr Real6 from_bits48(uint64_t bits) {
@@ -41,11 +41,10 @@ constexpr Real6 from_bits48(uint64_t bits) {
         }
         return value;
     }
-    const auto low = static_cast<uint32_t>(bits);
-    const auto high = static_cast<uint16_t>(bits >> 32);
-    std::memcpy(value.bytes.data(), &low, sizeof low);
-    std::memcpy(value.bytes.data() + sizeof low, &high, sizeof high);
+    std::memcpy(&value, &bits, sizeof bits);
     return value;
 }
+
+static_assert(sizeof(Real6) == sizeof(uint64_t));
 
 }  // namespace real6_core

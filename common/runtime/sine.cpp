@@ -79,7 +79,7 @@ constexpr int smallest_series_exponent = 108;
     return x;
 }
 
-Real6 counted_sine(const Unpacked& x, uint64_t operations) {
+[[gnu::always_inline]] inline Real6 counted_sine(Unpacked x, uint64_t operations) {
     const Real6 result = real6_core::pack(sine(x, operations));
     pc::count_operations(operations);
     return result;
