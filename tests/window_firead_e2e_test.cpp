@@ -1,5 +1,8 @@
 // The window host on a virtual X display: firead opens a real window, the X screen shows its
-// fire at 4:3 in the middle of the screen, and the scripted Esc ends it with exit code 0.
+// fire at 4:3 in the middle of the screen, and the scripted Esc ends it with exit code 0;
+// keys typed in the window reach the program, Ctrl+F5 takes screenshots, and SIGTERM and
+// closing the window end it with 143 and 130.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +17,9 @@
 #include <thread>
 
 #include "tests/window_e2e_tools.hpp"
+
+// Last: its macros (None, Bool, Status...) would clash with the test framework's names.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -225,6 +231,47 @@ TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
             ASSERT_EQ(picture.at(x, y), picture.at(x / 4 * 4, y / 4 * 4)) << x << "," << y;
         }
     }
+}
+
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW), through the X
+// library loaded at run time.
+bool ask_to_close(const std::string& display, const std::string& window) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (x11 == nullptr) return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto intern =
+        reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
+        dlsym(x11, "XSendEvent"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    Display* connection = open != nullptr ? open(display.c_str()) : nullptr;
+    bool sent = false;
+    if (connection != nullptr && intern != nullptr && send != nullptr && close != nullptr) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = std::stoul(window);
+        event.xclient.message_type = intern(connection, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(intern(connection, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        sent = send(connection, event.xclient.window, False, NoEventMask, &event) != 0;
+        close(connection);  // flushes the request
+    }
+    dlclose(x11);
+    return sent;
+}
+
+TEST(WindowHost, ClosingTheWindowEndsLikeAnInterrupt) {
+    VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testsupport::Process firead(testsupport::installed_path("firead"),
+                                {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}});
+    const std::string id = await_window(display.name());
+    ASSERT_FALSE(id.empty()) << "no window";
+    ASSERT_TRUE(ask_to_close(display.name(), id));
+    const testsupport::RunResult run = firead.wait(std::chrono::seconds(20));
+    EXPECT_EQ(run.exit_code, 130) << run.err;
+    EXPECT_TRUE(window_id(display.name()).empty());
 }
 
 }  // namespace
