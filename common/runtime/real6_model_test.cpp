@@ -141,13 +141,19 @@ class Real6AgainstModel : public ::testing::Test {
     void SetUp() override { pc::the_pc().reset(); }
 };
 
-TEST_F(Real6AgainstModel, AddSubMulDivAgreeOnEveryOperand) {
-    Operands operands(1);
+// Runs `check` on case_count() operand pairs drawn from `seed`, up to the first failure.
+template <typename Check>
+void for_operand_pairs(uint64_t seed, Check check) {
+    Operands operands(seed);
     const long count = case_count();
-    for (long i = 0; i < count; ++i) {
-        const auto [first, second] = operands.pair();
-        const Real6 a = first;
-        const Real6 b = second;
+    for (long i = 0; i < count && !::testing::Test::HasFailure(); ++i) {
+        const auto [a, b] = operands.pair();
+        check(operands, a, b);
+    }
+}
+
+TEST_F(Real6AgainstModel, AddSubMulDivAgreeOnEveryOperand) {
+    for_operand_pairs(1, [](Operands&, Real6 a, Real6 b) {
         ASSERT_TRUE(same(real6_model::add(a, b), fast_outcome([&] { return real_add(a, b); }),
                          "add", a, b));
         ASSERT_TRUE(same(real6_model::sub(a, b), fast_outcome([&] { return real_sub(a, b); }),
@@ -166,16 +172,11 @@ TEST_F(Real6AgainstModel, AddSubMulDivAgreeOnEveryOperand) {
             ASSERT_EQ(real6_core::pack(by_cases), model_sum.value)
                 << ::testing::PrintToString(a) << " + " << ::testing::PrintToString(b);
         }
-    }
+    });
 }
 
 TEST_F(Real6AgainstModel, CompareRoundIntAndConversionsAgree) {
-    Operands operands(2);
-    const long count = case_count();
-    for (long i = 0; i < count; ++i) {
-        const auto [first, second] = operands.pair();
-        const Real6 a = first;
-        const Real6 b = second;
+    for_operand_pairs(2, [](Operands& operands, Real6 a, Real6 b) {
         const int order = real6_model::compare(a, b);
         const RealOrder expected = order < 0    ? RealOrder::less
                                    : order == 0 ? RealOrder::equal
@@ -200,7 +201,7 @@ TEST_F(Real6AgainstModel, CompareRoundIntAndConversionsAgree) {
         rand_seed = static_cast<uint32_t>(n);
         const Real6 drawn = random_real();
         ASSERT_EQ(drawn, real6_model::random_value(rand_seed)) << rand_seed;
-    }
+    });
 }
 
 TEST_F(Real6AgainstModel, SineAndCosineAgreeStepForStep) {
