@@ -4,16 +4,21 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define DOSVGA_SCAN_SSSE3 1
+#endif
+
 namespace pc {
 
 namespace {
 
-// Byte b -> eight bytes, byte i holding bit 7 - i of b: a glyph row's or a plane's eight dots.
-constexpr std::array<uint64_t, 256> spread = [] {
+// Glyph row g -> eight bytes, byte i FFh where bit 7 - i of g is set: which dots are foreground.
+constexpr std::array<uint64_t, 256> dot_masks = [] {
     std::array<uint64_t, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) {
+    for (std::size_t g = 0; g < table.size(); ++g) {
         for (std::size_t i = 0; i < 8; ++i) {
-            if ((b >> (7 - i)) & 1) table[b] |= uint64_t{1} << (8 * i);
+            if ((g >> (7 - i)) & 1) table[g] |= uint64_t{0xFF} << (8 * i);
         }
     }
     return table;
@@ -36,13 +41,13 @@ constexpr std::array<uint32_t, 256> spread_pairs = [] {
 // A cell's eight dots travel as four pairs, byte j = dot 2j << 4 | dot 2j + 1, so that one
 // 256-entry table lookup turns two dots into their colours.
 
-uint32_t planar_pairs(uint32_t cell) {
+[[gnu::always_inline]] inline uint32_t planar_pairs(uint32_t cell) {
     return spread_pairs[cell & 0xFF] | (spread_pairs[(cell >> 8) & 0xFF] << 1) |
            (spread_pairs[(cell >> 16) & 0xFF] << 2) | (spread_pairs[cell >> 24] << 3);
 }
 
 // 256-colour shift: the two nibbles of each plane byte in turn, which is a pair already.
-uint32_t nibble_pairs(uint32_t cell) {
+[[gnu::always_inline]] inline uint32_t nibble_pairs(uint32_t cell) {
     return cell;
 }
 
@@ -65,17 +70,63 @@ constexpr uint64_t replicate8(uint8_t byte) {
     return byte * 0x0101010101010101u;
 }
 
+#if DOSVGA_SCAN_SSSE3
+// Pairs of planar cells at once: each plane's byte spread over eight lanes, its bits tested and
+// weighted, and the sixteen dots' colours taken by one shuffle. Reads and writes whole pairs.
+[[gnu::target("ssse3")]] void planar_colours_ssse3(const uint32_t* cells, int count,
+                                                   const std::array<uint8_t, 16>& colours,
+                                                   uint8_t* out) {
+    const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours.data()));
+    const __m128i bits = _mm_set1_epi64x(0x0102040810204080);
+    // Lanes 0-7 take plane p of the first cell, lanes 8-15 plane p of the second.
+    const __m128i planes[4] = {_mm_set_epi64x(0x0404040404040404, 0x0000000000000000),
+                               _mm_set_epi64x(0x0505050505050505, 0x0101010101010101),
+                               _mm_set_epi64x(0x0606060606060606, 0x0202020202020202),
+                               _mm_set_epi64x(0x0707070707070707, 0x0303030303030303)};
+    for (int k = 0; k < count; k += 2, out += 16) {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + k));
+        __m128i dots = _mm_setzero_si128();
+        for (int p = 0; p < 4; ++p) {
+            const __m128i plane = _mm_shuffle_epi8(two, planes[p]);
+            const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(plane, bits), bits);
+            dots = _mm_or_si128(dots, _mm_and_si128(set, _mm_set1_epi8(static_cast<char>(1 << p))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(table, dots));
+    }
+}
+
+// Four 256-colour cells at once: each byte's nibbles through their halves of the 8-bit pixel.
+// Reads and writes whole groups of four.
+[[gnu::target("ssse3")]] void byte_pixels_ssse3(const uint32_t* cells, int count,
+                                                const std::array<uint8_t, 16>& high,
+                                                const std::array<uint8_t, 16>& low, uint8_t* out) {
+    const __m128i high_table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high.data()));
+    const __m128i low_table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low.data()));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (int k = 0; k < count; k += 4, out += 16) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+        const __m128i hi = _mm_and_si128(_mm_srli_epi16(four, 4), nibble);
+        const __m128i lo = _mm_and_si128(four, nibble);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_or_si128(_mm_shuffle_epi8(high_table, hi), _mm_shuffle_epi8(low_table, lo)));
+    }
+}
+
+const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 constexpr int max_dots = 2048;  // a line's dots before panning: 720 pixels of 2 dots, plus a cell
 
 // Where a line's cells are in memory: the CRTC's byte, word or doubleword addressing with its
 // wrap bits, and row scan bits standing in for address bits 13 and 14 (CGA-style interleave).
 struct CellAddressing {
     uint32_t shift, wrap_shift, wrap_mask, keep;
-    uint32_t scan_bits = 0;  // per line
 
-    uint16_t operator()(uint32_t counter) const {
-        const uint32_t address = (counter << shift) | ((counter >> wrap_shift) & wrap_mask);
-        return static_cast<uint16_t>((address & keep) | scan_bits);
+    // Before the substitution. The wrap bits sit below the shifted counter and change only
+    // where the counter passes a multiple of 2^wrap_shift: in between, addresses step evenly.
+    uint32_t linear(uint32_t counter) const {
+        return (counter << shift) | ((counter >> wrap_shift) & wrap_mask);
     }
 };
 
@@ -93,13 +144,29 @@ class Scanner {
         wide,       // 256-colour pixels of two dots, each pair from one table lookup
         dot_pairs,  // 256-colour pixels from dots that need not pair up within a cell
     };
+    // A text cell as every scan line of its row shows it: only the glyph row differs.
+    struct TextCell {
+        uint64_t back, contrast;  // background colour in every byte; background ^ foreground
+        uint32_t glyph_base;      // the glyph's first row in plane 2
+        uint8_t underlined;       // FFh: the underline row lights every dot
+        uint8_t extended;         // FFh: a line graphics character, column 8 repeats column 7
+    };
+    using Fetch = void (Scanner::*)(uint32_t row_start, uint32_t row_scan);
 
+    void choose_fetch();
+    int gather(uint32_t row_start, uint32_t row_scan);
+    void repeat_divided_cells(int count, std::size_t step);
     template <typename CellWriter>
-    void for_each_cell(uint32_t row_start, uint32_t row_scan, CellWriter write);
+    void write_cells(int count, std::size_t step, CellWriter write);
     template <uint32_t (*pairs)(uint32_t)>
     void fetch_cells(uint32_t row_start, uint32_t row_scan);
-    void fetch_graphics(uint32_t row_start, uint32_t row_scan);
+#if DOSVGA_SCAN_SSSE3
+    void fetch_planar_ssse3(uint32_t row_start, uint32_t row_scan);
+    void fetch_bytes_ssse3(uint32_t row_start, uint32_t row_scan);
+#endif
+    void decode_text_row(int count);
     void fetch_text(uint32_t row_start, uint32_t row_scan);
+    void fetch_nothing(uint32_t, uint32_t) {}
     void emit(uint8_t* line) const;
     uint32_t line_key(uint32_t row_start, uint32_t row_scan) const;
 
@@ -109,15 +176,19 @@ class Scanner {
     uint64_t frame_number_;
     bool graphics_;
     Output output_;
+    Fetch fetch_ = &Scanner::fetch_nothing;
     int dots_per_char_, pan_dots_, needed_dots_, cells_;
     uint32_t char_divide_shift_;
     CellAddressing addressing_{};
     uint8_t pel_;
     std::array<uint8_t, 16> colours_{};  // what a dot of each attribute colour is written as
-    std::array<uint8_t, 16> nibble_{};   // attribute colour -> 4 bits of an 8-bit pixel
-    std::array<uint16_t, 256>
-        pair_colours_{};                     // dot pair -> its two colours, first in the low byte
-    std::array<uint8_t, 256> pair_pixel_{};  // dot pair -> one 256-colour pixel
+    std::array<uint8_t, 16> wide_high_{}, wide_low_{};  // a pair's dots -> 8-bit pixel halves
+    std::array<uint16_t, 256> pair_colours_{};  // dot pair -> its two colours, first in low byte
+    std::array<uint8_t, 256> pair_pixel_{};     // dot pair -> one 256-colour pixel
+    std::array<uint32_t, max_dots / 8> fetched_{};
+    std::array<TextCell, max_dots / 8> text_{};
+    uint32_t text_row_start_ = UINT32_MAX, text_scan_bits_ = 0;  // the row text_ holds
+    int text_count_ = 0;
     std::array<uint8_t, max_dots> line_{};
 };
 
@@ -155,7 +226,7 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
     if (regs_.crtc[crtc::underline] & 0x40) {
         addressing_ = {.shift = 2, .wrap_shift = 14, .wrap_mask = 3, .keep = ~substitution};
     } else if (crtc_mode & 0x40) {
-        addressing_ = {.shift = 0, .wrap_shift = 0, .wrap_mask = 0, .keep = ~substitution};
+        addressing_ = {.shift = 0, .wrap_shift = 31, .wrap_mask = 0, .keep = ~substitution};
     } else {
         const uint32_t wrap_bit = (crtc_mode & 0x20) ? 15 : 13;
         addressing_ = {.shift = 1, .wrap_shift = wrap_bit, .wrap_mask = 1, .keep = ~substitution};
@@ -173,7 +244,8 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
         if (mode & 0x80) index = static_cast<uint8_t>((index & 0x0F) | ((select & 0x03) << 4));
         index = static_cast<uint8_t>(index | ((select & 0x0C) << 4));
         index16[n] = index & pel_;
-        nibble_[n] = entry & 0x0F;
+        wide_high_[n] = static_cast<uint8_t>((entry << 4) & pel_);
+        wide_low_[n] = entry & 0x0F & pel_;
     }
 
     if (!(regs_.ac_index & ac::palette_source)) {
@@ -188,34 +260,87 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
     }
     for (std::size_t p = 0; p < pair_colours_.size(); ++p) {
         pair_colours_[p] = static_cast<uint16_t>(colours_[p >> 4] | (colours_[p & 15] << 8));
-        pair_pixel_[p] = static_cast<uint8_t>(((nibble_[p >> 4] << 4) | nibble_[p & 15]) & pel_);
+        pair_pixel_[p] = wide_high_[p >> 4] | wide_low_[p & 15];
+    }
+    choose_fetch();
+}
+
+void Scanner::choose_fetch() {
+    if (output_ == Output::blank) return;  // the overscan colour whatever memory holds
+    if (!graphics_) {
+        fetch_ = &Scanner::fetch_text;
+        return;
+    }
+    const uint8_t shift = regs_.gc[gc::mode] & 0x60;
+#if DOSVGA_SCAN_SSSE3
+    const bool whole_cells = has_ssse3 && dots_per_char_ == 8;
+#else
+    const bool whole_cells = false;
+#endif
+    if (shift & 0x40) {
+        fetch_ = &Scanner::fetch_cells<nibble_pairs>;
+#if DOSVGA_SCAN_SSSE3
+        if (whole_cells && output_ == Output::wide) fetch_ = &Scanner::fetch_bytes_ssse3;
+#endif
+    } else if (shift & 0x20) {
+        fetch_ = &Scanner::fetch_cells<interleaved_pairs>;
+    } else {
+        fetch_ = &Scanner::fetch_cells<planar_pairs>;
+#if DOSVGA_SCAN_SSSE3
+        if (whole_cells && output_ == Output::colours) fetch_ = &Scanner::fetch_planar_ssse3;
+#endif
     }
 }
 
-// Calls write(counter, cell, out) for each cell of the line, `out` stepping by the bytes a
-// cell becomes in line_.
-template <typename CellWriter>
-void Scanner::for_each_cell(uint32_t row_start, uint32_t row_scan, CellWriter write) {
-    // Locals throughout: stores into the line may alias anything reached through `this`.
-    CellAddressing addressing = addressing_;
-    addressing.scan_bits = (row_scan << 13) & ~addressing.keep;
-    const uint32_t divide = char_divide_shift_;
-    const int step = output_ == Output::wide ? 4 : dots_per_char_;
-    const int cells = cells_;
+// The memory cells of a line, one per value of the character counter.
+int Scanner::gather(uint32_t row_start, uint32_t row_scan) {
+    const CellAddressing addressing = addressing_;
+    const uint32_t keep = addressing.keep;
+    const uint32_t scan_bits = (row_scan << 13) & ~keep;
+    const uint32_t stride = 1u << addressing.shift;
+    const uint32_t wrap_period = 1u << addressing.wrap_shift;
+    const int count = ((cells_ - 1) >> char_divide_shift_) + 1;
     const VgaMemory& memory = memory_;
-    uint8_t* out = line_.data();
-    for (int c = 0; c < cells; ++c, out += step) {
-        const uint32_t counter = row_start + (static_cast<uint32_t>(c) >> divide);
-        write(counter, memory.cell(addressing(counter)), out);
+    uint32_t* fetched = fetched_.data();
+    for (int k = 0; k < count;) {
+        const uint32_t counter = row_start + static_cast<uint32_t>(k);
+        const uint32_t to_wrap = wrap_period - (counter & (wrap_period - 1));
+        const int end = k + static_cast<int>(std::min(static_cast<uint32_t>(count - k), to_wrap));
+        for (uint32_t address = addressing.linear(counter); k < end; ++k, address += stride) {
+            fetched[k] = memory.cell(static_cast<uint16_t>((address & keep) | scan_bits));
+        }
     }
+    return count;
+}
+
+// A counter that advances every 2nd or 4th character shows each of the `count` cells written
+// to line_ that often.
+void Scanner::repeat_divided_cells(int count, std::size_t step) {
+    const int repeat = 1 << char_divide_shift_;
+    if (repeat == 1) return;
+    for (int c = std::min(cells_, count * repeat) - 1; c > 0; --c) {
+        std::memcpy(line_.data() + static_cast<std::size_t>(c) * step,
+                    line_.data() + static_cast<std::size_t>(c / repeat) * step, step);
+    }
+}
+
+// Calls write(k, out) for the first `count` cells, `out` stepping through line_ by `step`.
+template <typename CellWriter>
+void Scanner::write_cells(int count, std::size_t step, CellWriter write) {
+    uint8_t* out = line_.data();
+    for (int k = 0; k < count; ++k, out += step) write(k, out);
+    repeat_divided_cells(count, step);
 }
 
 template <uint32_t (*pairs)(uint32_t)>
 void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan) {
+    const int count = gather(row_start, row_scan);
+    // Locals throughout: stores into the line may alias anything reached through `this`.
+    const uint32_t* cells = fetched_.data();
     if (output_ == Output::wide) {
         const std::array<uint8_t, 256>& pixel = pair_pixel_;
-        for_each_cell(row_start, row_scan, [&pixel](uint32_t, uint32_t cell, uint8_t* out) {
-            const uint32_t p = pairs(cell);
+        write_cells(count, 4, [&](int k, uint8_t* out) {
+            const uint32_t p = pairs(cells[k]);
             const std::array<uint8_t, 4> four{pixel[p & 0xFF], pixel[(p >> 8) & 0xFF],
                                               pixel[(p >> 16) & 0xFF], pixel[p >> 24]};
             std::memcpy(out, four.data(), four.size());
@@ -225,8 +350,8 @@ void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan) {
     const std::array<uint16_t, 256>& colours = pair_colours_;
     const uint8_t ninth = colours_[0];  // the ninth dot of a graphics cell is background
     const bool nine = dots_per_char_ == 9;
-    for_each_cell(row_start, row_scan, [&](uint32_t, uint32_t cell, uint8_t* out) {
-        const uint32_t p = pairs(cell);
+    write_cells(count, static_cast<std::size_t>(dots_per_char_), [&](int k, uint8_t* out) {
+        const uint32_t p = pairs(cells[k]);
         const uint64_t eight = colours[p & 0xFF] | (uint64_t{colours[(p >> 8) & 0xFF]} << 16) |
                                (uint64_t{colours[(p >> 16) & 0xFF]} << 32) |
                                (uint64_t{colours[p >> 24]} << 48);
@@ -235,18 +360,22 @@ void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan) {
     });
 }
 
-void Scanner::fetch_graphics(uint32_t row_start, uint32_t row_scan) {
-    const uint8_t shift = regs_.gc[gc::mode] & 0x60;
-    if (shift & 0x40) {
-        fetch_cells<nibble_pairs>(row_start, row_scan);
-    } else if (shift & 0x20) {
-        fetch_cells<interleaved_pairs>(row_start, row_scan);
-    } else {
-        fetch_cells<planar_pairs>(row_start, row_scan);
-    }
+#if DOSVGA_SCAN_SSSE3
+void Scanner::fetch_planar_ssse3(uint32_t row_start, uint32_t row_scan) {
+    const int count = gather(row_start, row_scan);
+    planar_colours_ssse3(fetched_.data(), count, colours_, line_.data());
+    repeat_divided_cells(count, 8);
 }
 
-void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan) {
+void Scanner::fetch_bytes_ssse3(uint32_t row_start, uint32_t row_scan) {
+    const int count = gather(row_start, row_scan);
+    byte_pixels_ssse3(fetched_.data(), count, wide_high_, wide_low_, line_.data());
+    repeat_divided_cells(count, 4);
+}
+#endif
+
+// What the cells of a text row show on each of its scan lines but the glyph row itself.
+void Scanner::decode_text_row(int count) {
     const uint8_t maps = regs_.seq[seq::character_map];
     const auto map_offset = [](int n) {
         return static_cast<uint32_t>(((n & 3) << 14) | ((n >> 2) << 13));
@@ -257,8 +386,36 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan) {
     const bool blink_enabled = (mode & 0x08) != 0;
     const bool blink_shown = (frame_number_ / 32) % 2 == 0;
     const bool line_graphics = (mode & 0x04) != 0;
-    const bool nine = dots_per_char_ == 9;
+    for (int k = 0; k < count; ++k) {
+        const uint32_t cell = fetched_[static_cast<std::size_t>(k)];
+        const auto code = static_cast<uint8_t>(cell);
+        const auto attribute = static_cast<uint8_t>(cell >> 8);
+        uint8_t foreground = attribute & 0x0F;
+        uint8_t background = attribute >> 4;
+        if (blink_enabled) {
+            background &= 0x07;
+            if ((attribute & 0x80) && !blink_shown) foreground = background;
+        }
+        const uint64_t back = replicate8(colours_[background]);
+        text_[static_cast<std::size_t>(k)] = {
+            .back = back,
+            .contrast = back ^ replicate8(colours_[foreground]),
+            .glyph_base = ((attribute & 0x08) ? map_a : map_b) + code * 32u,
+            .underlined = static_cast<uint8_t>((attribute & 0x77) == 0x01 ? 0xFF : 0),
+            .extended =
+                static_cast<uint8_t>(line_graphics && code >= 0xC0 && code <= 0xDF ? 0xFF : 0),
+        };
+    }
+}
 
+void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan) {
+    const uint32_t scan_bits = (row_scan << 13) & ~addressing_.keep;
+    if (row_start != text_row_start_ || scan_bits != text_scan_bits_) {
+        text_count_ = gather(row_start, row_scan);
+        decode_text_row(text_count_);
+        text_row_start_ = row_start;
+        text_scan_bits_ = scan_bits;
+    }
     const auto& crtc_regs = regs_.crtc;
     const uint32_t cursor =
         (uint32_t{crtc_regs[crtc::cursor_high]} << 8) | crtc_regs[crtc::cursor_low];
@@ -267,33 +424,21 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan) {
     const bool cursor_row = !(crtc_regs[crtc::cursor_start] & 0x20) &&
                             (frame_number_ / 16) % 2 == 0 && row_scan >= cursor_first &&
                             row_scan <= cursor_last;
-    const bool underline_row = row_scan == (crtc_regs[crtc::underline] & 0x1Fu);
-    const std::array<uint8_t, 16>& colours = colours_;
+    const int cursor_cell = cursor_row ? static_cast<int>((cursor - row_start) & 0xFFFF) : -1;
+    const uint8_t underline = row_scan == (crtc_regs[crtc::underline] & 0x1Fu) ? 0xFF : 0;
+    const bool nine = dots_per_char_ == 9;
+    const TextCell* cells = text_.data();
     const VgaMemory& memory = memory_;
-
-    for_each_cell(row_start, row_scan, [&](uint32_t counter, uint32_t cell, uint8_t* out) {
-        const auto code = static_cast<uint8_t>(cell);
-        const auto attribute = static_cast<uint8_t>(cell >> 8);
-        const uint32_t map = (attribute & 0x08) ? map_a : map_b;
-        uint8_t glyph = memory.plane_byte(2, static_cast<uint16_t>(map + code * 32u + row_scan));
-        uint8_t foreground = attribute & 0x0F;
-        uint8_t background = attribute >> 4;
-        if (blink_enabled) {
-            background &= 0x07;
-            if ((attribute & 0x80) && !blink_shown) foreground = background;
-        }
-        if ((underline_row && (attribute & 0x77) == 0x01) ||
-            (cursor_row && (counter & 0xFFFF) == cursor)) {
-            glyph = 0xFF;
-        }
-        const uint64_t back = replicate8(colours[background]);
-        const uint64_t fore = replicate8(colours[foreground]);
-        const uint64_t eight = back ^ ((back ^ fore) & (spread[glyph] * 0xFF));
+    write_cells(text_count_, static_cast<std::size_t>(dots_per_char_), [&](int k, uint8_t* out) {
+        const TextCell& cell = cells[k];
+        uint8_t glyph = memory.plane_byte(2, static_cast<uint16_t>(cell.glyph_base + row_scan)) |
+                        (cell.underlined & underline);
+        if (k == cursor_cell) glyph = 0xFF;
+        const uint64_t eight = cell.back ^ (cell.contrast & dot_masks[glyph]);
         std::memcpy(out, &eight, 8);
         if (nine) {
-            // Line graphics characters carry their last column into the ninth dot.
-            const bool extend = line_graphics && code >= 0xC0 && code <= 0xDF && (glyph & 1);
-            out[8] = colours[extend ? foreground : background];
+            const auto last_lit = static_cast<uint8_t>(0 - (glyph & 1));
+            out[8] = static_cast<uint8_t>(cell.back ^ (cell.contrast & cell.extended & last_lit));
         }
     });
 }
@@ -318,7 +463,6 @@ void Scanner::emit(uint8_t* line) const {
         }
     }
 }
-
 uint32_t Scanner::line_key(uint32_t row_start, uint32_t row_scan) const {
     const bool scan_matters = !graphics_ || (regs_.crtc[crtc::mode_control] & 0x03) != 0x03;
     return scan_matters ? (row_start << 5) | row_scan : row_start << 5;
@@ -354,13 +498,7 @@ void Scanner::run() {
             // Same memory row and scan line as the line above: the same dots.
             std::memcpy(line, line - out_.width, out_.width);
         } else {
-            if (output_ == Output::blank) {
-                // The overscan colour whatever memory holds.
-            } else if (graphics_) {
-                fetch_graphics(row_start, row_scan);
-            } else {
-                fetch_text(row_start, row_scan);
-            }
+            (this->*fetch_)(row_start, row_scan);
             emit(line);
         }
 
