@@ -215,6 +215,24 @@ constexpr Unpacked integer_part(Unpacked value) {
     return value;
 }
 
+// y - integer_part(y), as that subtraction gives it, by the short way: it is exact, so it is
+// the bits worth less than 1 moved up to bit 47 (y itself when |y| < 1, zero from 2^39 on).
+constexpr Unpacked fraction_part(Unpacked value) {
+    if (value.exponent <= 128) {
+        return value;
+    }
+    if (value.exponent >= 168) {
+        return zero;
+    }
+    const uint64_t fraction =
+        value.working & ((uint64_t{1} << (168 + guard_bits - value.exponent)) - 1);
+    if (fraction == 0) {
+        return zero;
+    }
+    const int shift = std::countl_zero(fraction) - (64 - working_bits);
+    return {value.exponent - shift, value.sign, fraction << shift};
+}
+
 // magnitude * 2^power, exact.
 constexpr Unpacked from_magnitude(bool negative, uint32_t magnitude, int power) {
     if (magnitude == 0) {

@@ -196,6 +196,11 @@ TEST_F(Real6AgainstModel, CompareRoundIntAndConversionsAgree) {
         ASSERT_EQ(rounded, model.value) << ::testing::PrintToString(near_long);
         ASSERT_EQ(real_int(near_long), real6_model::int_part(near_long))
             << ::testing::PrintToString(near_long);
+        const real6_model::Outcome fraction =
+            real6_model::sub(near_long, real6_model::int_part(near_long));
+        ASSERT_EQ(real6_core::pack(real6_core::fraction_part(real6_core::unpack(near_long))),
+                  fraction.value)
+            << ::testing::PrintToString(near_long);
         const auto n = static_cast<int32_t>(operands.below(uint64_t{1} << 32));
         ASSERT_EQ(real_from_long(n), real6_model::from_long(n)) << n;
         rand_seed = static_cast<uint32_t>(n);

@@ -44,8 +44,7 @@ constexpr int smallest_series_exponent = 108;
     ++operations;
     if (compare(magnitude_of(x), two_pi) >= 0) {
         const Unpacked turns = divide(x, two_pi);
-        const Unpacked fraction = add(turns, negated(integer_part(turns)));
-        x = multiply(fraction, two_pi);
+        x = multiply(fraction_part(turns), two_pi);
         operations += 4;
     }
     if (x.sign != 0) {
