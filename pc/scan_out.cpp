@@ -117,6 +117,9 @@ const bool has_ssse3 = __builtin_cpu_supports("ssse3");
 #endif
 
 constexpr int max_dots = 2048;  // a line's dots before panning: 720 pixels of 2 dots, plus a cell
+// Whole-group conversions read up to three cells past a line's last and write up to 16 bytes
+// past its last cell's dots.
+constexpr int cells_read_past = 3, bytes_written_past = 16;
 
 // Where a line's cells are in memory: the CRTC's byte, word or doubleword addressing with its
 // wrap bits, and row scan bits standing in for address bits 13 and 14 (CGA-style interleave).
@@ -151,22 +154,27 @@ class Scanner {
         uint8_t underlined;       // FFh: the underline row lights every dot
         uint8_t extended;         // FFh: a line graphics character, column 8 repeats column 7
     };
-    using Fetch = void (Scanner::*)(uint32_t row_start, uint32_t row_scan);
+    struct LineCells {
+        const uint32_t* cells;  // readable for a few cells past `count`
+        int count;
+    };
+    // Writes a line's dots or pixels from `out` on, and may write up to a cell group past them.
+    using Fetch = void (Scanner::*)(uint32_t row_start, uint32_t row_scan, uint8_t* out);
 
     void choose_fetch();
-    int gather(uint32_t row_start, uint32_t row_scan);
-    void repeat_divided_cells(int count, std::size_t step);
+    LineCells gather(uint32_t row_start, uint32_t row_scan);
+    void repeat_divided_cells(int count, std::size_t step, uint8_t* out) const;
     template <typename CellWriter>
-    void write_cells(int count, std::size_t step, CellWriter write);
+    void write_cells(int count, std::size_t step, uint8_t* out, CellWriter write) const;
     template <uint32_t (*pairs)(uint32_t)>
-    void fetch_cells(uint32_t row_start, uint32_t row_scan);
+    void fetch_cells(uint32_t row_start, uint32_t row_scan, uint8_t* out);
 #if DOSVGA_SCAN_SSSE3
-    void fetch_planar_ssse3(uint32_t row_start, uint32_t row_scan);
-    void fetch_bytes_ssse3(uint32_t row_start, uint32_t row_scan);
+    void fetch_planar_ssse3(uint32_t row_start, uint32_t row_scan, uint8_t* out);
+    void fetch_bytes_ssse3(uint32_t row_start, uint32_t row_scan, uint8_t* out);
 #endif
-    void decode_text_row(int count);
-    void fetch_text(uint32_t row_start, uint32_t row_scan);
-    void fetch_nothing(uint32_t, uint32_t) {}
+    void decode_text_row(LineCells line);
+    void fetch_text(uint32_t row_start, uint32_t row_scan, uint8_t* out);
+    void fetch_nothing(uint32_t, uint32_t, uint8_t*) {}
     void emit(uint8_t* line) const;
     uint32_t line_key(uint32_t row_start, uint32_t row_scan) const;
 
@@ -293,13 +301,20 @@ void Scanner::choose_fetch() {
 }
 
 // The memory cells of a line, one per value of the character counter.
-int Scanner::gather(uint32_t row_start, uint32_t row_scan) {
+Scanner::LineCells Scanner::gather(uint32_t row_start, uint32_t row_scan) {
     const CellAddressing addressing = addressing_;
     const uint32_t keep = addressing.keep;
     const uint32_t scan_bits = (row_scan << 13) & ~keep;
+    const int count = ((cells_ - 1) >> char_divide_shift_) + 1;
+    // Byte addressing where nothing but kept low bits changes over the line and the cells read
+    // past it: the cells lie one after another in memory.
+    const uint32_t last = row_start + static_cast<uint32_t>(count + cells_read_past - 1);
+    if (addressing.shift == 0 && ((row_start ^ last) & ~(keep & 0xFFFF)) == 0) {
+        return {memory_.cells().data() + static_cast<uint16_t>((row_start & keep) | scan_bits),
+                count};
+    }
     const uint32_t stride = 1u << addressing.shift;
     const uint32_t wrap_period = 1u << addressing.wrap_shift;
-    const int count = ((cells_ - 1) >> char_divide_shift_) + 1;
     const VgaMemory& memory = memory_;
     uint32_t* fetched = fetched_.data();
     for (int k = 0; k < count;) {
@@ -310,72 +325,71 @@ int Scanner::gather(uint32_t row_start, uint32_t row_scan) {
             fetched[k] = memory.cell(static_cast<uint16_t>((address & keep) | scan_bits));
         }
     }
-    return count;
+    return {fetched, count};
 }
 
 // A counter that advances every 2nd or 4th character shows each of the `count` cells written
 // to line_ that often.
-void Scanner::repeat_divided_cells(int count, std::size_t step) {
+void Scanner::repeat_divided_cells(int count, std::size_t step, uint8_t* out) const {
     const int repeat = 1 << char_divide_shift_;
     if (repeat == 1) return;
     for (int c = std::min(cells_, count * repeat) - 1; c > 0; --c) {
-        std::memcpy(line_.data() + static_cast<std::size_t>(c) * step,
-                    line_.data() + static_cast<std::size_t>(c / repeat) * step, step);
+        std::memcpy(out + static_cast<std::size_t>(c) * step,
+                    out + static_cast<std::size_t>(c / repeat) * step, step);
     }
 }
 
-// Calls write(k, out) for the first `count` cells, `out` stepping through line_ by `step`.
+// Calls write(k, at) for the first `count` cells, `at` stepping from `out` by `step`.
 template <typename CellWriter>
-void Scanner::write_cells(int count, std::size_t step, CellWriter write) {
-    uint8_t* out = line_.data();
-    for (int k = 0; k < count; ++k, out += step) write(k, out);
-    repeat_divided_cells(count, step);
+void Scanner::write_cells(int count, std::size_t step, uint8_t* out, CellWriter write) const {
+    uint8_t* at = out;
+    for (int k = 0; k < count; ++k, at += step) write(k, at);
+    repeat_divided_cells(count, step, out);
 }
 
 template <uint32_t (*pairs)(uint32_t)>
-void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan) {
-    const int count = gather(row_start, row_scan);
+void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan, uint8_t* out) {
     // Locals throughout: stores into the line may alias anything reached through `this`.
-    const uint32_t* cells = fetched_.data();
+    const auto [cells, count] = gather(row_start, row_scan);
     if (output_ == Output::wide) {
         const std::array<uint8_t, 256>& pixel = pair_pixel_;
-        write_cells(count, 4, [&](int k, uint8_t* out) {
+        write_cells(count, 4, out, [&](int k, uint8_t* at) {
             const uint32_t p = pairs(cells[k]);
             const std::array<uint8_t, 4> four{pixel[p & 0xFF], pixel[(p >> 8) & 0xFF],
                                               pixel[(p >> 16) & 0xFF], pixel[p >> 24]};
-            std::memcpy(out, four.data(), four.size());
+            std::memcpy(at, four.data(), four.size());
         });
         return;
     }
     const std::array<uint16_t, 256>& colours = pair_colours_;
     const uint8_t ninth = colours_[0];  // the ninth dot of a graphics cell is background
     const bool nine = dots_per_char_ == 9;
-    write_cells(count, static_cast<std::size_t>(dots_per_char_), [&](int k, uint8_t* out) {
+    write_cells(count, static_cast<std::size_t>(dots_per_char_), out, [&](int k, uint8_t* at) {
         const uint32_t p = pairs(cells[k]);
         const uint64_t eight = colours[p & 0xFF] | (uint64_t{colours[(p >> 8) & 0xFF]} << 16) |
                                (uint64_t{colours[(p >> 16) & 0xFF]} << 32) |
                                (uint64_t{colours[p >> 24]} << 48);
-        std::memcpy(out, &eight, 8);
-        if (nine) out[8] = ninth;
+        std::memcpy(at, &eight, 8);
+        if (nine) at[8] = ninth;
     });
 }
 
 #if DOSVGA_SCAN_SSSE3
-void Scanner::fetch_planar_ssse3(uint32_t row_start, uint32_t row_scan) {
-    const int count = gather(row_start, row_scan);
-    planar_colours_ssse3(fetched_.data(), count, colours_, line_.data());
-    repeat_divided_cells(count, 8);
+void Scanner::fetch_planar_ssse3(uint32_t row_start, uint32_t row_scan, uint8_t* out) {
+    const auto [cells, count] = gather(row_start, row_scan);
+    planar_colours_ssse3(cells, count, colours_, out);
+    repeat_divided_cells(count, 8, out);
 }
 
-void Scanner::fetch_bytes_ssse3(uint32_t row_start, uint32_t row_scan) {
-    const int count = gather(row_start, row_scan);
-    byte_pixels_ssse3(fetched_.data(), count, wide_high_, wide_low_, line_.data());
-    repeat_divided_cells(count, 4);
+void Scanner::fetch_bytes_ssse3(uint32_t row_start, uint32_t row_scan, uint8_t* out) {
+    const auto [cells, count] = gather(row_start, row_scan);
+    byte_pixels_ssse3(cells, count, wide_high_, wide_low_, out);
+    repeat_divided_cells(count, 4, out);
 }
 #endif
 
 // What the cells of a text row show on each of its scan lines but the glyph row itself.
-void Scanner::decode_text_row(int count) {
+void Scanner::decode_text_row(LineCells line) {
     const uint8_t maps = regs_.seq[seq::character_map];
     const auto map_offset = [](int n) {
         return static_cast<uint32_t>(((n & 3) << 14) | ((n >> 2) << 13));
@@ -386,8 +400,8 @@ void Scanner::decode_text_row(int count) {
     const bool blink_enabled = (mode & 0x08) != 0;
     const bool blink_shown = (frame_number_ / 32) % 2 == 0;
     const bool line_graphics = (mode & 0x04) != 0;
-    for (int k = 0; k < count; ++k) {
-        const uint32_t cell = fetched_[static_cast<std::size_t>(k)];
+    for (int k = 0; k < line.count; ++k) {
+        const uint32_t cell = line.cells[k];
         const auto code = static_cast<uint8_t>(cell);
         const auto attribute = static_cast<uint8_t>(cell >> 8);
         uint8_t foreground = attribute & 0x0F;
@@ -408,11 +422,12 @@ void Scanner::decode_text_row(int count) {
     }
 }
 
-void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan) {
+void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan, uint8_t* out) {
     const uint32_t scan_bits = (row_scan << 13) & ~addressing_.keep;
     if (row_start != text_row_start_ || scan_bits != text_scan_bits_) {
-        text_count_ = gather(row_start, row_scan);
-        decode_text_row(text_count_);
+        const LineCells line = gather(row_start, row_scan);
+        decode_text_row(line);
+        text_count_ = line.count;
         text_row_start_ = row_start;
         text_scan_bits_ = scan_bits;
     }
@@ -429,18 +444,21 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan) {
     const bool nine = dots_per_char_ == 9;
     const TextCell* cells = text_.data();
     const VgaMemory& memory = memory_;
-    write_cells(text_count_, static_cast<std::size_t>(dots_per_char_), [&](int k, uint8_t* out) {
-        const TextCell& cell = cells[k];
-        uint8_t glyph = memory.plane_byte(2, static_cast<uint16_t>(cell.glyph_base + row_scan)) |
-                        (cell.underlined & underline);
-        if (k == cursor_cell) glyph = 0xFF;
-        const uint64_t eight = cell.back ^ (cell.contrast & dot_masks[glyph]);
-        std::memcpy(out, &eight, 8);
-        if (nine) {
-            const auto last_lit = static_cast<uint8_t>(0 - (glyph & 1));
-            out[8] = static_cast<uint8_t>(cell.back ^ (cell.contrast & cell.extended & last_lit));
-        }
-    });
+    write_cells(
+        text_count_, static_cast<std::size_t>(dots_per_char_), out, [&](int k, uint8_t* at) {
+            const TextCell& cell = cells[k];
+            uint8_t glyph =
+                memory.plane_byte(2, static_cast<uint16_t>(cell.glyph_base + row_scan)) |
+                (cell.underlined & underline);
+            if (k == cursor_cell) glyph = 0xFF;
+            const uint64_t eight = cell.back ^ (cell.contrast & dot_masks[glyph]);
+            std::memcpy(at, &eight, 8);
+            if (nine) {
+                const auto last_lit = static_cast<uint8_t>(0 - (glyph & 1));
+                at[8] =
+                    static_cast<uint8_t>(cell.back ^ (cell.contrast & cell.extended & last_lit));
+            }
+        });
 }
 
 void Scanner::emit(uint8_t* line) const {
@@ -483,6 +501,11 @@ void Scanner::run() {
         ((crtc_regs[crtc::preset_row_scan] >> 5) & 3);
     uint32_t row_scan = crtc_regs[crtc::preset_row_scan] & 0x1F;
 
+    const bool unpanned_colours =
+        (output_ == Output::colours || output_ == Output::wide) && pan_dots_ == 0;
+    const std::size_t fetch_bytes =
+        static_cast<std::size_t>(cells_) * static_cast<std::size_t>(dots_per_char_) +
+        bytes_written_past;
     bool doubled = out_.height % 2 == 0;
     uint32_t previous_key = 0;
     int phase = 0;
@@ -498,8 +521,13 @@ void Scanner::run() {
             // Same memory row and scan line as the line above: the same dots.
             std::memcpy(line, line - out_.width, out_.width);
         } else {
-            (this->*fetch_)(row_start, row_scan);
-            emit(line);
+            // Unpanned colours go straight into the frame where what a fetch writes past the
+            // line still fits: the lines below are written after this one.
+            const bool direct =
+                unpanned_colours &&
+                static_cast<std::size_t>(y) * out_.width + fetch_bytes <= out_.pixels.size();
+            (this->*fetch_)(row_start, row_scan, direct ? line : line_.data());
+            if (!direct) emit(line);
         }
 
         if (static_cast<uint32_t>(y) == line_compare) {

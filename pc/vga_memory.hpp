@@ -29,6 +29,7 @@ class VgaMemory {
 
     // One 32-bit cell per plane address: plane p is byte p.
     uint32_t cell(uint16_t address) const { return cells_[address]; }
+    const std::array<uint32_t, plane_size>& cells() const { return cells_; }
     uint8_t plane_byte(int plane, uint16_t address) const {
         return static_cast<uint8_t>(cells_[address] >> (8 * plane));
     }
