@@ -147,8 +147,8 @@ constexpr Unpacked multiply(const Unpacked& a, const Unpacked& b) {
         return zero;
     }
     const auto working = static_cast<uint64_t>((uint128{a.working} * (b.working << 16)) >> 64);
-    const int shift =
-        static_cast<int>(working >> (working_bits - 1)) ^ 1;  // arithmetic, not a guess
+    // Whether bit 47 is set cannot be foreseen, so the shift is worked out, not branched on.
+    const int shift = static_cast<int>(working >> (working_bits - 1)) ^ 1;
     const Unpacked product =
         round_working(a.sign ^ b.sign, a.exponent + b.exponent - 128 - shift, working << shift);
     if (product.exponent < 1) {
