@@ -17,11 +17,7 @@ Machine::Machine() {
 
 // A plain global rather than a function-local static: the_pc() sits on every video memory
 // access. Nothing reaches it before main(), and the ROM font it loads is constant-initialised.
-Machine machine;
-
-Machine& the_pc() {
-    return machine;
-}
+Machine the_machine;
 
 void Machine::reset() {
     vga_.reset();

@@ -122,6 +122,9 @@ class Machine {
     bool has_picture_ = false;
 };
 
-Machine& the_pc();
+extern Machine the_machine;  // reached through the_pc()
+inline Machine& the_pc() {
+    return the_machine;
+}
 
 }  // namespace pc

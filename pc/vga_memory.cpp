@@ -50,43 +50,31 @@ void VgaMemory::configure() {
 
     const uint8_t memory_mode = regs.seq[seq::memory_mode];
     const uint8_t mode = regs.gc[gc::mode];
-    if (memory_mode & 0x08) {
-        write_addressing_ = read_addressing_ = Addressing::chain4;
-    } else {
-        write_addressing_ = (memory_mode & 0x04) ? Addressing::planar : Addressing::odd_even;
-        read_addressing_ = (mode & 0x10) ? Addressing::odd_even : Addressing::planar;
+    const uint8_t map_mask = regs.seq[seq::map_mask] & 0x0F;
+    const uint8_t read_map = regs.gc[gc::read_map] & 3;
+    const bool chain4 = (memory_mode & 0x08) != 0;
+    const bool odd_even_write = !chain4 && !(memory_mode & 0x04);
+    const bool odd_even_read = !chain4 && (mode & 0x10);
+    address_mask_ = chain4 ? 0xFFFC : (odd_even_write || odd_even_read) ? 0xFFFE : 0xFFFF;
+    for (uint32_t low = 0; low < 4; ++low) {
+        const uint32_t odd = low & 1;
+        const uint32_t planes = chain4 ? 1u << low : odd_even_write ? (odd ? 0x0A : 0x05) : 0x0F;
+        write_planes_[low] = expand_planes(static_cast<uint8_t>(planes & map_mask));
+        read_planes_[low] = static_cast<uint8_t>(chain4          ? low
+                                                 : odd_even_read ? (read_map & 2) | odd
+                                                                 : read_map);
     }
-    map_mask_ = regs.seq[seq::map_mask] & 0x0F;
     write_mode_ = mode & 3;
     read_mode_ = (mode >> 3) & 1;
     rotate_ = regs.gc[gc::rotate] & 7;
     function_ = (regs.gc[gc::rotate] >> 3) & 3;
-    read_map_ = regs.gc[gc::read_map] & 3;
     bit_mask_ = regs.gc[gc::bit_mask];
     set_reset_ = expand_planes(regs.gc[gc::set_reset] & 0x0F);
     enable_set_reset_ = expand_planes(regs.gc[gc::enable_set_reset] & 0x0F);
     colour_compare_ = expand_planes(regs.gc[gc::colour_compare] & 0x0F);
     colour_care_ = expand_planes(regs.gc[gc::colour_dont_care] & 0x0F);
-    direct_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && bit_mask_ == 0xFF &&
-                    enable_set_reset_ == 0;
-}
-
-[[gnu::always_inline]] inline VgaMemory::Target VgaMemory::target(uint32_t offset) const {
-    const auto address = static_cast<uint16_t>(offset);
-    if (write_addressing_ == Addressing::chain4) {
-        // Address bits 0-1 pick the plane; each plane keeps every fourth address.
-        return {static_cast<uint16_t>(address & ~3u), static_cast<uint8_t>(1u << (offset & 3)),
-                static_cast<uint8_t>(offset & 3)};
-    }
-    const bool odd_even_write = write_addressing_ == Addressing::odd_even;
-    const bool odd_even_read = read_addressing_ == Addressing::odd_even;
-    // Odd/even: address bit 0 picks the plane pair and is dropped from the plane address.
-    const uint8_t plane_bits = odd_even_write ? ((offset & 1) ? 0x0A : 0x05) : 0x0F;
-    const auto read_plane =
-        static_cast<uint8_t>(odd_even_read ? (read_map_ & 2) | (offset & 1) : read_map_);
-    const auto plane_address =
-        static_cast<uint16_t>((odd_even_write || odd_even_read) ? address & ~1u : address);
-    return {plane_address, plane_bits, read_plane};
+    plain_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && bit_mask_ == 0xFF &&
+                   enable_set_reset_ == 0;
 }
 
 uint32_t VgaMemory::logic(uint32_t data) const {
@@ -102,17 +90,10 @@ uint32_t VgaMemory::logic(uint32_t data) const {
     }
 }
 
-void VgaMemory::cpu_write(uint32_t window_offset, uint8_t value) {
+void VgaMemory::combine_write(uint32_t window_offset, uint8_t value) {
     refresh();
-    const uint32_t offset = window_offset - window_start_;  // below the window: wraps high
+    const uint32_t offset = window_offset - window_start_;
     if (offset >= window_size_) return;
-    const Target where = target(offset);
-    const uint32_t planes = expand_planes(where.plane_bits & map_mask_);
-    uint32_t& cell = cells_[where.address];
-    if (direct_write_) {
-        cell = (cell & ~planes) | (replicate(value) & planes);
-        return;
-    }
     const uint8_t rotated = rotate_right(value, rotate_);
     uint32_t data = 0;
     uint32_t mask = replicate(bit_mask_);
@@ -133,17 +114,15 @@ void VgaMemory::cpu_write(uint32_t window_offset, uint8_t value) {
             mask = replicate(static_cast<uint8_t>(rotated & bit_mask_));
             break;
     }
-    const uint32_t result = (data & mask) | (latches_ & ~mask);
-    cell = (cell & ~planes) | (result & planes);
+    store(offset, data, mask);
 }
 
 uint8_t VgaMemory::cpu_read(uint32_t window_offset) {
     refresh();
     const uint32_t offset = window_offset - window_start_;
     if (offset >= window_size_) return 0xFF;
-    const Target where = target(offset);
-    latches_ = cells_[where.address];
-    if (read_mode_ == 0) return static_cast<uint8_t>(latches_ >> (8 * where.read_plane));
+    latches_ = cells_[offset & address_mask_];
+    if (read_mode_ == 0) return static_cast<uint8_t>(latches_ >> (8 * read_planes_[offset & 3]));
     // Colour compare: a bit is 1 where every plane that counts matches the compare colour.
     const uint32_t differ = (latches_ ^ colour_compare_) & colour_care_;
     const auto any = static_cast<uint8_t>(differ | (differ >> 8) | (differ >> 16) | (differ >> 24));
