@@ -1,5 +1,5 @@
 // Speed of the emulated VGA: processor writes to A000h in mode 13h, BIOS pixels in mode 12h,
-// and scan-out of whole frames.
+// and scan-out of whole frames in each display the programs use.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,9 +37,20 @@ void Mode12hBiosPixels(benchmark::State& state) {
 }
 BENCHMARK(Mode12hBiosPixels);
 
-void ScanOut(benchmark::State& state) {
+// The 80 x 50 block layout: mode 13h with chain-4 off, byte addressing and 8 scan lines per
+// memory row, from register writes alone.
+void select_block_layout() {
+    screen::select_video_mode(0x13);
+    screen::write_vga_register(0x3C4, uint16_t{0x0604});
+    screen::write_vga_register(0x3C4, uint16_t{0x0F02});
+    screen::write_vga_register(0x3D4, uint16_t{0x0014});
+    screen::write_vga_register(0x3D4, uint16_t{0xE317});
+    screen::write_vga_register(0x3D4, uint16_t{0x4709});
+}
+
+void ScanOut(benchmark::State& state, void (*select_display)()) {
     pc::the_pc().reset();
-    screen::select_video_mode(static_cast<uint8_t>(state.range(0)));
+    select_display();
     for (uint16_t i = 0; i < 64000; ++i)
         screen::VideoWindow.write_byte(i, static_cast<uint8_t>(i * 7));
     auto frame = std::make_unique<pc::Frame>();
@@ -50,7 +61,10 @@ void ScanOut(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("frames");
 }
-BENCHMARK(ScanOut)->Arg(0x13)->Arg(0x12)->Arg(0x03);
+BENCHMARK_CAPTURE(ScanOut, mode_13h, [] { screen::select_video_mode(0x13); });
+BENCHMARK_CAPTURE(ScanOut, mode_12h, [] { screen::select_video_mode(0x12); });
+BENCHMARK_CAPTURE(ScanOut, text_mode_03h, [] { screen::select_video_mode(0x03); });
+BENCHMARK_CAPTURE(ScanOut, block_layout, select_block_layout);
 
 }  // namespace
 
