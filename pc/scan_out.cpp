@@ -71,26 +71,33 @@ constexpr uint64_t replicate8(uint8_t byte) {
 }
 
 #if DOSVGA_SCAN_SSSE3
-// Pairs of planar cells at once: each plane's byte spread over eight lanes, its bits tested and
-// weighted, and the sixteen dots' colours taken by one shuffle. Reads and writes whole pairs.
+// One plane's share of sixteen dots: its byte of each cell spread over eight lanes by
+// `select`, each lane's bit tested, `weight` where set.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i plane_dots(__m128i cells,
+                                                                       __m128i select,
+                                                                       __m128i weight) {
+    const __m128i bits = _mm_set1_epi64x(0x0102040810204080);
+    const __m128i plane = _mm_shuffle_epi8(cells, select);
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(plane, bits), bits), weight);
+}
+
+// Pairs of planar cells at once, the sixteen dots' colours taken by one shuffle. Reads and
+// writes whole pairs.
 [[gnu::target("ssse3")]] void planar_colours_ssse3(const uint32_t* cells, int count,
                                                    const std::array<uint8_t, 16>& colours,
                                                    uint8_t* out) {
     const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours.data()));
-    const __m128i bits = _mm_set1_epi64x(0x0102040810204080);
     // Lanes 0-7 take plane p of the first cell, lanes 8-15 plane p of the second.
-    const __m128i planes[4] = {_mm_set_epi64x(0x0404040404040404, 0x0000000000000000),
-                               _mm_set_epi64x(0x0505050505050505, 0x0101010101010101),
-                               _mm_set_epi64x(0x0606060606060606, 0x0202020202020202),
-                               _mm_set_epi64x(0x0707070707070707, 0x0303030303030303)};
+    const __m128i plane0 = _mm_set_epi64x(0x0404040404040404, 0x0000000000000000);
+    const __m128i plane1 = _mm_set_epi64x(0x0505050505050505, 0x0101010101010101);
+    const __m128i plane2 = _mm_set_epi64x(0x0606060606060606, 0x0202020202020202);
+    const __m128i plane3 = _mm_set_epi64x(0x0707070707070707, 0x0303030303030303);
     for (int k = 0; k < count; k += 2, out += 16) {
         const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + k));
-        __m128i dots = _mm_setzero_si128();
-        for (int p = 0; p < 4; ++p) {
-            const __m128i plane = _mm_shuffle_epi8(two, planes[p]);
-            const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(plane, bits), bits);
-            dots = _mm_or_si128(dots, _mm_and_si128(set, _mm_set1_epi8(static_cast<char>(1 << p))));
-        }
+        const __m128i dots = _mm_or_si128(_mm_or_si128(plane_dots(two, plane0, _mm_set1_epi8(1)),
+                                                       plane_dots(two, plane1, _mm_set1_epi8(2))),
+                                          _mm_or_si128(plane_dots(two, plane2, _mm_set1_epi8(4)),
+                                                       plane_dots(two, plane3, _mm_set1_epi8(8))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(table, dots));
     }
 }
