@@ -151,7 +151,8 @@ uint8_t Machine::read_byte(uint16_t segment, uint16_t offset) {
     return memory_.read(address);
 }
 
-void Machine::store_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+[[gnu::always_inline]] inline void Machine::store_byte(uint16_t segment, uint16_t offset,
+                                                       uint8_t value) {
     const uint32_t address = SystemMemory::linear(segment, offset);
     if (address - video_window_start < video_window_size) {
         vga_.memory().cpu_write(address - video_window_start, value);
