@@ -356,8 +356,10 @@ void Scanner::write_cells(int count, std::size_t step, uint8_t* out, CellWriter 
 
 template <uint32_t (*pairs)(uint32_t)>
 void Scanner::fetch_cells(uint32_t row_start, uint32_t row_scan, uint8_t* out) {
+    const LineCells line = gather(row_start, row_scan);
     // Locals throughout: stores into the line may alias anything reached through `this`.
-    const auto [cells, count] = gather(row_start, row_scan);
+    const uint32_t* cells = line.cells;
+    const int count = line.count;
     if (output_ == Output::wide) {
         const std::array<uint8_t, 256>& pixel = pair_pixel_;
         write_cells(count, 4, out, [&](int k, uint8_t* at) {
@@ -482,7 +484,8 @@ void Scanner::emit(uint8_t* line) const {
         case Output::dot_pairs: {
             const uint8_t* dot = line_.data() + pan_dots_;
             for (int x = 0; x < out_.width; ++x, dot += 2) {
-                line[x] = pair_pixel_[((dot[0] & 15) << 4) | (dot[1] & 15)];
+                line[x] =
+                    pair_pixel_[static_cast<std::size_t>(((dot[0] & 15) << 4) | (dot[1] & 15))];
             }
             break;
         }
