@@ -231,24 +231,19 @@ void Scanner::choose_fetch() {
         return;
     }
     const uint8_t shift = regs_.gc[gc::mode] & 0x60;
-#if DOSVGA_SCAN_SSSE3
-    const bool whole_cells = scan_ssse3::available() && dots_per_char_ == 8;
-#else
-    const bool whole_cells = false;
-#endif
     if (shift & 0x40) {
         fetch_ = &Scanner::fetch_cells<nibble_pairs>;
-#if DOSVGA_SCAN_SSSE3
-        if (whole_cells && output_ == Output::wide) fetch_ = &Scanner::fetch_bytes_ssse3;
-#endif
     } else if (shift & 0x20) {
         fetch_ = &Scanner::fetch_cells<interleaved_pairs>;
     } else {
         fetch_ = &Scanner::fetch_cells<planar_pairs>;
-#if DOSVGA_SCAN_SSSE3
-        if (whole_cells && output_ == Output::colours) fetch_ = &Scanner::fetch_planar_ssse3;
-#endif
     }
+#if DOSVGA_SCAN_SSSE3
+    // Sixteen pixels at a time where cells are whole bytes of pixels.
+    if (!scan_ssse3::available() || dots_per_char_ != 8) return;
+    if ((shift & 0x40) && output_ == Output::wide) fetch_ = &Scanner::fetch_bytes_ssse3;
+    if (!(shift & 0x60) && output_ == Output::colours) fetch_ = &Scanner::fetch_planar_ssse3;
+#endif
 }
 
 // The memory cells of a line, one per value of the character counter.
