@@ -1,5 +1,7 @@
 #include "pc/vga_memory.hpp"
 
+#include <cstring>
+
 namespace pc {
 
 namespace {
@@ -56,14 +58,16 @@ void VgaMemory::configure() {
     const bool odd_even_write = !chain4 && !(memory_mode & 0x04);
     const bool odd_even_read = !chain4 && (mode & 0x10);
     address_mask_ = chain4 ? 0xFFFC : (odd_even_write || odd_even_read) ? 0xFFFE : 0xFFFF;
-    for (uint32_t low = 0; low < 4; ++low) {
-        const uint32_t odd = low & 1;
-        const uint32_t planes = chain4 ? 1u << low : odd_even_write ? (odd ? 0x0A : 0x05) : 0x0F;
-        write_planes_[low] = expand_planes(static_cast<uint8_t>(planes & map_mask));
-        read_planes_[low] = static_cast<uint8_t>(chain4          ? low
-                                                 : odd_even_read ? (read_map & 2) | odd
-                                                                 : read_map);
+    static constexpr std::array<uint8_t, 4> chain4_planes{0x01, 0x02, 0x04, 0x08},
+        odd_even_planes{0x05, 0x0A, 0x05, 0x0A}, all_planes{0x0F, 0x0F, 0x0F, 0x0F};
+    const auto& planes = chain4 ? chain4_planes : odd_even_write ? odd_even_planes : all_planes;
+    for (std::size_t low = 0; low < planes.size(); ++low) {
+        write_planes_[low] = expand_planes(planes[low] & map_mask);
     }
+    const uint32_t read_planes = chain4          ? 0x03020100u
+                                 : odd_even_read ? (read_map & 2) * 0x01010101u | 0x01000100u
+                                                 : read_map * 0x01010101u;
+    std::memcpy(read_planes_.data(), &read_planes, read_planes_.size());
     write_mode_ = mode & 3;
     read_mode_ = (mode >> 3) & 1;
     rotate_ = regs.gc[gc::rotate] & 7;
