@@ -275,7 +275,7 @@ Scanner::LineCells Scanner::gather(uint32_t row_start, uint32_t row_scan) {
 }
 
 // A counter that advances every 2nd or 4th character shows each of the `count` cells written
-// to line_ that often.
+// from `out` on that often.
 void Scanner::repeat_divided_cells(int count, std::size_t step, uint8_t* out) const {
     const int repeat = 1 << char_divide_shift_;
     if (repeat == 1) return;
