@@ -29,6 +29,38 @@ void blend_line(const uint32_t* first, const uint32_t* second, uint32_t weight, 
     }
 }
 
+// Each pixel's colour written `repeat` times; with the count fixed at compile time the
+// writes come out as a few wide stores instead of a loop per pixel.
+template <size_t fixed>
+void repeat_across(const uint8_t* line, size_t width, size_t repeat,
+                   const std::array<uint32_t, 256>& colours, uint32_t* out) {
+    const size_t times = fixed != 0 ? fixed : repeat;
+    for (size_t x = 0; x < width; ++x) std::fill_n(out + x * times, times, colours[line[x]]);
+}
+
+using RepeatAcross = void (*)(const uint8_t*, size_t, size_t, const std::array<uint32_t, 256>&,
+                              uint32_t*);
+
+// The counts a window shows most: 320 wide at 960 to 1920, 640 wide at 1280 to 1920.
+RepeatAcross repeat_across_for(int repeat) {
+    switch (repeat) {
+        case 1:
+            return repeat_across<1>;
+        case 2:
+            return repeat_across<2>;
+        case 3:
+            return repeat_across<3>;
+        case 4:
+            return repeat_across<4>;
+        case 5:
+            return repeat_across<5>;
+        case 6:
+            return repeat_across<6>;
+        default:
+            return repeat_across<0>;
+    }
+}
+
 }  // namespace
 
 std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int repeat, int destination) {
@@ -73,7 +105,8 @@ bool PictureScaler::prepare(int width, int height, const Placement& placement,
     }
     line_colours_.assign(static_cast<size_t>(width), 0);
     lines_ = taps(height, placement.repeat_y, placement.height);
-    scaled_lines_.assign(static_cast<size_t>(height) * static_cast<size_t>(placement.width), 0);
+    for (std::vector<uint32_t>& scaled : scaled_)
+        scaled.assign(static_cast<size_t>(placement.width), 0);
     drawn_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     return true;
 }
@@ -88,6 +121,50 @@ void PictureScaler::paint_background(const Placement& p, const Surface& surface,
             std::fill(line, line + p.x, background);
             std::fill(line + p.x + p.width, line + surface.width, background);
         }
+    }
+}
+
+void PictureScaler::take_picture(const pc::Frame& frame, bool everything) {
+    const auto width = static_cast<size_t>(width_);
+    changed_.assign(static_cast<size_t>(height_), everything);
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* line =
+            &frame.pixels[static_cast<size_t>(frame.lines_doubled ? 2 * y : y) * width];
+        uint8_t* drawn = &drawn_[static_cast<size_t>(y) * width];
+        if (!everything && std::memcmp(line, drawn, width) == 0) continue;
+        changed_[static_cast<size_t>(y)] = true;
+        std::memcpy(drawn, line, width);
+    }
+}
+
+const uint32_t* PictureScaler::scaled_line(int line) {
+    const auto slot = static_cast<size_t>(line & 1);
+    std::vector<uint32_t>& scaled = scaled_[slot];
+    if (scaled_lines_[slot] != line) {
+        scale_across(&drawn_[static_cast<size_t>(line) * static_cast<size_t>(width_)],
+                     scaled.data());
+        scaled_lines_[slot] = line;
+    }
+    return scaled.data();
+}
+
+void PictureScaler::scale_across(const uint8_t* line, uint32_t* out) {
+    const auto width = static_cast<size_t>(width_);
+    const auto across = static_cast<size_t>(placement_.width);
+    const auto repeat = static_cast<size_t>(placement_.repeat_x);
+    if (!blend_across_ && across == width * repeat) {
+        repeat_across_for(placement_.repeat_x)(line, width, repeat, drawn_colours_, out);
+        return;
+    }
+    for (size_t x = 0; x < width; ++x) line_colours_[x] = drawn_colours_[line[x]];
+    if (!blend_across_) {
+        for (size_t x = 0; x < across; ++x) out[x] = line_colours_[first_column_[x]];
+        return;
+    }
+    for (size_t x = 0; x < across; ++x) {
+        const Tap& tap = columns_[x];
+        out[x] = blend(line_colours_[static_cast<size_t>(tap.first)],
+                       line_colours_[static_cast<size_t>(tap.second)], tap.weight);
     }
 }
 
@@ -112,38 +189,11 @@ std::vector<Band> PictureScaler::draw(const pc::Frame& frame,
     const bool everything = prepare(width, height, p, surface) || colours != drawn_colours_;
     if (everything) paint_background(p, surface, background);
     drawn_colours_ = colours;
+    take_picture(frame, everything);
 
+    // Window lines in order, each scaled line made once and copied for its repeats.
+    scaled_lines_ = {-1, -1};
     const auto across = static_cast<size_t>(p.width);
-    const auto picture_width = static_cast<size_t>(width);
-    changed_.assign(static_cast<size_t>(height), everything);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* line =
-            &frame.pixels[static_cast<size_t>(frame.lines_doubled ? 2 * y : y) * picture_width];
-        uint8_t* drawn = &drawn_[static_cast<size_t>(y) * picture_width];
-        if (!everything && std::memcmp(line, drawn, picture_width) == 0) continue;
-        changed_[static_cast<size_t>(y)] = true;
-        std::memcpy(drawn, line, picture_width);
-        uint32_t* out = &scaled_lines_[static_cast<size_t>(y) * across];
-        if (!blend_across_ && across == picture_width * static_cast<size_t>(p.repeat_x)) {
-            // Whole steps across: each pixel's colour written repeat_x times.
-            for (size_t x = 0; x < picture_width; ++x) {
-                std::fill_n(out + x * static_cast<size_t>(p.repeat_x), p.repeat_x,
-                            colours[line[x]]);
-            }
-            continue;
-        }
-        for (int x = 0; x < width; ++x) line_colours_[static_cast<size_t>(x)] = colours[line[x]];
-        if (!blend_across_) {
-            for (size_t x = 0; x < across; ++x) out[x] = line_colours_[first_column_[x]];
-            continue;
-        }
-        for (size_t x = 0; x < across; ++x) {
-            const Tap& tap = columns_[x];
-            out[x] = blend(line_colours_[static_cast<size_t>(tap.first)],
-                           line_colours_[static_cast<size_t>(tap.second)], tap.weight);
-        }
-    }
-
     std::vector<Band> bands;
     for (int y = 0; y < p.height; ++y) {
         const Tap& tap = lines_[static_cast<size_t>(y)];
@@ -157,13 +207,12 @@ std::vector<Band> PictureScaler::draw(const pc::Frame& frame,
             bands.push_back({p.y + y, 1});
         }
         uint32_t* out = surface.pixels + static_cast<ptrdiff_t>(p.y + y) * surface.pitch + p.x;
-        const uint32_t* first = &scaled_lines_[static_cast<size_t>(tap.first) * across];
+        const uint32_t* first = scaled_line(tap.first);
         if (tap.weight == 0) {
             std::memcpy(out, first, across * sizeof(uint32_t));
             continue;
         }
-        blend_line(first, &scaled_lines_[static_cast<size_t>(tap.second) * across], tap.weight, out,
-                   across);
+        blend_line(first, scaled_line(tap.second), tap.weight, out, across);
     }
     if (everything) return {{0, surface.height}};
     return bands;

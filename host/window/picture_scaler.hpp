@@ -33,6 +33,7 @@ class PictureScaler {
     void invalidate() { width_ = -1; }
 
   private:
+    using Colours = std::array<uint32_t, 256>;
     // Where destination column or line i takes its pixels: `first`, blended towards `second`
     // by weight/256.
     struct Tap {
@@ -43,6 +44,12 @@ class PictureScaler {
     // True when the geometry changed, and with it every line.
     bool prepare(int width, int height, const Placement& placement, const Surface& surface);
     void paint_background(const Placement& p, const Surface& surface, uint32_t background);
+    // Notes which picture lines differ from the last draw, and keeps the picture for the next.
+    void take_picture(const pc::Frame& frame, bool everything);
+    // A picture line in surface pixels, scaled across. The last two are kept: consecutive
+    // window lines show the same picture line or its neighbour.
+    const uint32_t* scaled_line(int line);
+    void scale_across(const uint8_t* line, uint32_t* out);
 
     int width_ = -1, height_ = -1;
     Placement placement_;
@@ -50,10 +57,11 @@ class PictureScaler {
     std::vector<Tap> columns_, lines_;
     std::vector<size_t> first_column_;  // columns_[x].first, for the case without blending
     bool blend_across_ = false;
-    std::vector<uint32_t> line_colours_;  // one picture line in surface pixels
-    std::vector<uint32_t> scaled_lines_;  // the picture's lines, already scaled across
-    std::vector<uint8_t> drawn_;          // the picture last drawn, one byte per pixel
-    std::array<uint32_t, 256> drawn_colours_{};
+    std::vector<uint32_t> line_colours_;           // one picture line in surface pixels
+    std::array<std::vector<uint32_t>, 2> scaled_;  // picture lines scaled across, by line & 1
+    std::array<int, 2> scaled_lines_{-1, -1};      // which line each holds; -1: none
+    std::vector<uint8_t> drawn_;                   // the picture last drawn, one byte per pixel
+    Colours drawn_colours_{};
     std::vector<bool> changed_;  // per picture line, in this draw
 };
 

@@ -139,4 +139,42 @@ TEST(PictureScaler, RedrawsOnlyTheLinesThatChanged) {
     EXPECT_EQ(scene.draw()[0].height, 480);
 }
 
+TEST(PictureScaler, RedrawingChangedLinesLeavesWhatAFreshDrawWould) {
+    struct Case {
+        int width, height;
+        bool doubled;
+        int window_width, window_height;
+    };
+    // Whole steps, blending down only, blending both ways, and shrinking.
+    const Case cases[] = {{320, 200, true, 1600, 1200},
+                          {320, 200, true, 960, 720},
+                          {640, 480, false, 1000, 777},
+                          {640, 480, false, 300, 200}};
+    for (const Case& c : cases) {
+        Scene scene(c.width, c.height, c.doubled, c.window_width, c.window_height);
+        pc::Frame& frame = *scene.frame;
+        // The last line alone, where the lines scaled for the draw before end; then single
+        // lines and neighbouring pairs, so that blended window lines mix a changed line with
+        // an unchanged one, and with another changed one.
+        const std::vector<std::vector<int>> changes = {{c.height - 1}, {0, 1, 2, 57, 100, 101}};
+        for (const std::vector<int>& lines : changes) {
+            for (const int line : lines) {
+                const int raster = c.doubled ? 2 * line : line;
+                for (int x = 0; x < c.width; x += 3) {
+                    for (int copy = raster; copy <= raster + (c.doubled ? 1 : 0); ++copy) {
+                        frame.pixels[static_cast<size_t>(copy * c.width + x)] ^= 0x55;
+                    }
+                }
+            }
+            scene.draw();
+            Canvas fresh(c.window_width, c.window_height);
+            host::PictureScaler().draw(frame, scene.colours, scene.placement, fresh.surface,
+                                       background);
+            EXPECT_EQ(scene.canvas.pixels, fresh.pixels)
+                << c.width << "x" << c.height << " in " << c.window_width << "x" << c.window_height
+                << ", line " << lines[0];
+        }
+    }
+}
+
 }  // namespace
