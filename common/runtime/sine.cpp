@@ -65,6 +65,8 @@ constexpr int smallest_series_exponent = 108;
     if (x.exponent >= smallest_series_exponent) {
         const Unpacked z = multiply(x, x);
         Unpacked s = k15;
+        // Written out, so that each step's branches are guessed for that step's coefficient.
+#pragma GCC unroll 6
         for (const Unpacked& k : horner_coefficients) {
             s = add_by_cases(multiply(s, z), k);
         }
