@@ -170,12 +170,28 @@ inline uint64_t quotient_42(uint64_t a, uint64_t b) {
 #endif
 }
 
-// b must not be zero. Rounded by the one quotient bit after the 40 kept ones.
-inline Unpacked divide(const Unpacked& a, const Unpacked& b) {
-    if (a.exponent == 0) {
-        return zero;
-    }
-    const uint64_t quotient = quotient_42(a.working, b.working);
+// A fixed divisor's working mantissa with its reciprocal, floor((2^111 - 1) / divisor), which
+// fits in 64 bits because the divisor is at least 2^47.
+struct FixedDivisor {
+    uint64_t working;
+    uint64_t reciprocal;
+
+    constexpr explicit FixedDivisor(uint64_t divisor_working)
+        : working(divisor_working),
+          reciprocal(static_cast<uint64_t>(((uint128{1} << 111) - 1) / divisor_working)) {}
+};
+
+// quotient_42 by two multiplications instead of a division: the reciprocal's estimate falls
+// short by at most 1, and the remainder, below 2^49 and so exact in 64 bits, says whether.
+constexpr uint64_t quotient_42(uint64_t a, const FixedDivisor& b) {
+    const uint64_t estimate = static_cast<uint64_t>((uint128{a} * b.reciprocal) >> 70);
+    const uint64_t remainder = (a << 41) - estimate * b.working;
+    return estimate + (remainder >= b.working);
+}
+
+// Rounds the quotient of a's and b's working mantissas by the one quotient bit after the 40
+// kept ones. a must not be zero.
+constexpr Unpacked rounded_quotient(const Unpacked& a, const Unpacked& b, uint64_t quotient) {
     const int wide = static_cast<int>(quotient >> 41);
     uint64_t mantissa = ((quotient >> wide) + 1) >> 1;
     const int carry = static_cast<int>(mantissa >> 40);
@@ -185,6 +201,14 @@ inline Unpacked divide(const Unpacked& a, const Unpacked& b) {
         return zero;
     }
     return {exponent, a.sign ^ b.sign, mantissa << guard_bits};
+}
+
+// b must not be zero.
+inline Unpacked divide(const Unpacked& a, const Unpacked& b) {
+    if (a.exponent == 0) {
+        return zero;
+    }
+    return rounded_quotient(a, b, quotient_42(a.working, b.working));
 }
 
 // A signed number in the order of the values: exponent above the fraction bits.

@@ -175,6 +175,18 @@ TEST_F(Real6AgainstModel, AddSubMulDivAgreeOnEveryOperand) {
     });
 }
 
+// The sine's division by a fixed divisor through its reciprocal, against the processor's
+// division, on every pattern of mantissas the operands take.
+TEST_F(Real6AgainstModel, ReciprocalQuotientsMatchDividedOnes) {
+    for_operand_pairs(4, [](Operands&, Real6 a, Real6 b) {
+        const uint64_t dividend = real6_core::unpack(a).working;
+        const uint64_t divisor = real6_core::unpack(b).working;
+        ASSERT_EQ(real6_core::quotient_42(dividend, real6_core::FixedDivisor(divisor)),
+                  real6_core::quotient_42(dividend, divisor))
+            << std::hex << dividend << " / " << divisor;
+    });
+}
+
 TEST_F(Real6AgainstModel, CompareRoundIntAndConversionsAgree) {
     for_operand_pairs(2, [](Operands& operands, Real6 a, Real6 b) {
         const int order = real6_model::compare(a, b);

@@ -18,6 +18,8 @@ constexpr Unpacked pi = stored(0x82, 0x21, 0xA2, 0xDA, 0x0F, 0x49);
 constexpr Unpacked half_pi = stored(0x81, 0x21, 0xA2, 0xDA, 0x0F, 0x49);
 constexpr Unpacked minus_half_pi = stored(0x81, 0x21, 0xA2, 0xDA, 0x0F, 0xC9);
 constexpr Unpacked one = stored(0x81, 0, 0, 0, 0, 0);
+// The division by 2*pi, the longest step of the reduction, done by its reciprocal.
+constexpr real6_core::FixedDivisor two_pi_divisor{two_pi.working};
 
 // The coefficients of z^7 down to z: the stored bytes, three of them not the nearest +-1/n!.
 constexpr Unpacked k15 = stored(0x58, 0x9D, 0x39, 0x9F, 0x3F, 0xD7);
@@ -43,7 +45,8 @@ constexpr int smallest_series_exponent = 108;
     }
     ++operations;
     if (compare(magnitude_of(x), two_pi) >= 0) {
-        const Unpacked turns = divide(x, two_pi);
+        const Unpacked turns = real6_core::rounded_quotient(
+            x, two_pi, real6_core::quotient_42(x.working, two_pi_divisor));
         x = multiply(fraction_part(turns), two_pi);
         operations += 4;
     }
