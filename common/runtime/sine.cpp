@@ -16,7 +16,6 @@ constexpr Unpacked stored(uint8_t e, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t
 constexpr Unpacked two_pi = stored(0x83, 0x21, 0xA2, 0xDA, 0x0F, 0x49);
 constexpr Unpacked pi = stored(0x82, 0x21, 0xA2, 0xDA, 0x0F, 0x49);
 constexpr Unpacked half_pi = stored(0x81, 0x21, 0xA2, 0xDA, 0x0F, 0x49);
-constexpr Unpacked minus_half_pi = stored(0x81, 0x21, 0xA2, 0xDA, 0x0F, 0xC9);
 constexpr Unpacked one = stored(0x81, 0, 0, 0, 0, 0);
 // The division by 2*pi, the longest step of the reduction, done by its reciprocal.
 constexpr real6_core::FixedDivisor two_pi_divisor{two_pi.working};
@@ -95,11 +94,8 @@ Real6 real_sin(Real6 x) {
     return counted_sine(real6_core::unpack(x), 0);
 }
 
-// sin(pi/2 - x), with pi/2 - x formed as -(x + (-pi/2)).
+// sin(pi/2 - x), with pi/2 - x formed as -(x + (-pi/2)). The sum's rules treat both signs
+// alike and either order alike, so (-x) + pi/2 is the same value, without the negation step.
 Real6 real_cos(Real6 x) {
-    Unpacked y = real6_core::add(real6_core::unpack(x), minus_half_pi);
-    if (y.exponent != 0) {
-        y = real6_core::negated(y);
-    }
-    return counted_sine(y, 1);
+    return counted_sine(real6_core::add(real6_core::negated(real6_core::unpack(x)), half_pi), 1);
 }
