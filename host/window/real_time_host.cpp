@@ -138,7 +138,10 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
         if (deadline - now > fine_sleep) {
             wait_for_input(std::min(deadline - fine_sleep, next_own_deadline()));
         } else {
+            // The last short stretch has no input check of its own after it: the next turn,
+            // at most a refresh away, takes what arrived meanwhile.
             std::this_thread::sleep_until(deadline);
+            return;
         }
     }
 }
