@@ -19,6 +19,9 @@ constexpr uint64_t default_period_ns = 14'268'000;
 constexpr auto key_wait_wake = std::chrono::milliseconds(250);
 // The host's own waits wake this early and sleep the rest precisely.
 constexpr auto fine_sleep = std::chrono::milliseconds(2);
+// A wait shorter than this is not worth a wake-up (the retrace's own end comes two scan lines
+// after its start); emulated time is mapped to the wall clock absolutely, so nothing drifts.
+constexpr auto not_worth_sleeping = std::chrono::microseconds(200);
 
 bool same_picture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.lines_doubled == b.lines_doubled &&
@@ -134,7 +137,7 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
         pass_key_bytes();
         end_if_signalled();
         const Clock::time_point now = Clock::now();
-        if (now >= deadline) return;
+        if (now + not_worth_sleeping >= deadline) return;
         if (deadline - now > fine_sleep) {
             wait_for_input(std::min(deadline - fine_sleep, next_own_deadline()));
         } else {
