@@ -182,10 +182,6 @@ void Machine::sti() {
     timer_.serve_pending(memory_);
 }
 
-bool Machine::interrupts_enabled() const {
-    return interrupts_enabled_;
-}
-
 // ---- BIOS and DOS services --------------------------------------------------------------
 
 void Machine::bios_set_mode(uint8_t mode) {

@@ -42,7 +42,6 @@ class Machine {
     void write_word(uint16_t segment, uint16_t offset, uint16_t value);  // little-endian
     void cli();
     void sti();
-    bool interrupts_enabled() const;
 
     // ---- BIOS and DOS services ------------------------------------------------------
     void bios_set_mode(uint8_t mode);                                             // int 10h AH=00h
