@@ -34,6 +34,7 @@ void Machine::reset() {
     turn_countdown_ = turn_interval;
     speed_ = 0;
     anchor_clock();
+    retrace_wait_op_ = UINT64_MAX - 1;
     last_key_read_op_ = 0;
     key_reads_in_a_row_ = 0;
     has_picture_ = false;
@@ -58,7 +59,14 @@ void Machine::clock_to_operations() {
     const uint64_t done = counted_operations - anchor_ops_;
     const uint64_t whole_ms = done / speed_;
     next_speed_step_ = anchor_ops_ + (whole_ms + 1) * speed_;
-    advance_clock(anchor_ns_ + whole_ms * ns_per_ms + done % speed_ * ns_per_ms / speed_);
+    uint64_t ns = anchor_ns_ + whole_ms * ns_per_ms + done % speed_ * ns_per_ms / speed_;
+    // The operation after a retrace wait runs in the state the wait reached: on a slow machine
+    // one operation outlasts the retrace, and a program polling for it would never see it.
+    if (counted_operations == retrace_wait_op_ + 1) {
+        const uint64_t edge = clock_.next_retrace_edge(now_ns_);
+        if (edge != VgaClock::never && ns >= edge) ns = edge - 1;
+    }
+    advance_clock(ns);
 }
 
 void Machine::anchor_clock() {
@@ -111,6 +119,7 @@ uint8_t Machine::read_status_port() {
         if (link_ != nullptr) link_->wait_until(edge);
         advance_clock(edge);
         anchor_clock();
+        retrace_wait_op_ = counted_operations;
     }
     return value;
 }

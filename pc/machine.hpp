@@ -112,7 +112,8 @@ class Machine {
     uint64_t speed_ = 0;  // counted operations per emulated ms, 0: unlimited
     uint64_t anchor_ns_ = 0;
     uint64_t anchor_ops_ = 0;
-    uint64_t next_speed_step_ = UINT64_MAX;  // the count at which the next ms is complete
+    uint64_t next_speed_step_ = UINT64_MAX;      // the count at which the next ms is complete
+    uint64_t retrace_wait_op_ = UINT64_MAX - 1;  // the count when the last retrace wait ended
     uint64_t last_key_read_op_ = 0;
     uint32_t key_reads_in_a_row_ = 0;
 

@@ -115,4 +115,18 @@ TEST_F(MachineSpeed, RetraceWaitsAndHostMovesJumpTheClockAndCountingGoesOnFromTh
     EXPECT_EQ(machine.now_ns(), moved_to + 4 * ms);
 }
 
+TEST_F(MachineSpeed, RetraceWaitsEndAtSpeedsWhereOneOperationOutlastsTheRetrace) {
+    screen::select_video_mode(0x13);
+    // 15 per ms: 66.7 us per operation against a retrace of 63.6 us; 1 per ms: a whole ms.
+    for (uint64_t speed : {16u, 15u, 1u}) {
+        machine.set_speed(speed);
+        link.frames.clear();
+        for (int i = 0; i < 3; ++i) {
+            screen::await_retrace();
+            // Each wait ends in the retrace it waited for, with no frame skipped.
+            EXPECT_EQ(link.frames.size(), static_cast<size_t>(i) + 1) << speed;
+        }
+    }
+}
+
 }  // namespace
