@@ -41,7 +41,7 @@ void VideoBios::program_registers(const VideoModeTable& table) {
 
     const uint16_t crtc_port = vga_.crtc_base() + 4;
     out(crtc_port, crtc::retrace_end);
-    out(crtc_port + 1, table.crtc[crtc::retrace_end] & 0x7F);  // lift the write protection
+    out(crtc_port + 1, crtc::RetraceEnd{table.crtc[crtc::retrace_end]}.unprotected());
     for (uint8_t i = 0; i < crtc::count; ++i) {
         out(crtc_port, i);
         out(crtc_port + 1, table.crtc[i]);

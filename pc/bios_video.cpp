@@ -17,13 +17,14 @@ void VideoBios::planar_write(uint16_t offset, uint8_t mask, uint8_t colour, bool
     gc_write(gc::bit_mask, mask);
     gc_write(gc::set_reset, colour & 0x0F);
     gc_write(gc::enable_set_reset, 0x0F);
-    gc_write(gc::rotate, exclusive_or ? 0x18 : 0x00);
+    gc_write(gc::rotate,
+             gc::Rotate::of(exclusive_or ? gc::Function::xor_latches : gc::Function::copy));
     VgaMemory& memory = vga_.memory();
     memory.cpu_read(window_offset(offset));  // loads the latches the bit mask keeps
     memory.cpu_write(window_offset(offset), 0xFF);
     gc_write(gc::bit_mask, 0xFF);
     gc_write(gc::enable_set_reset, 0x00);
-    gc_write(gc::rotate, 0x00);
+    gc_write(gc::rotate, gc::Rotate::of(gc::Function::copy));
     gc_write(gc::set_reset, 0x00);
 }
 
@@ -134,11 +135,11 @@ void VideoBios::scroll_up() {
             break;
         case ModeKind::planar16: {
             // Write mode 1 moves all four planes through the latches at once.
-            const uint8_t mode = vga_.regs().gc[gc::mode];
-            gc_write(gc::mode, static_cast<uint8_t>((mode & ~3) | 1));
+            const gc::Mode mode = vga_.regs().gc_mode();
+            gc_write(gc::mode, mode.with_write_mode(1));
             const uint32_t line_bytes = mode_->width / 8u;
             copy_up(line_bytes, mode_->height, mode_->char_height);
-            gc_write(gc::mode, mode);
+            gc_write(gc::mode, mode.bits);
             for (uint32_t i = (mode_->height - mode_->char_height) * line_bytes;
                  i < mode_->height * line_bytes; ++i) {
                 planar_write(static_cast<uint16_t>(i), 0xFF, 0, false);

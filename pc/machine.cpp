@@ -195,7 +195,7 @@ void Machine::sti() {
 
 void Machine::bios_set_mode(uint8_t mode) {
     platform_call();
-    if (vga_.regs().graphics() && find_video_mode(mode & 0x7F) != nullptr) {
+    if (vga_.regs().ac_mode_control().graphics() && find_video_mode(mode & 0x7F) != nullptr) {
         pc::scan_out(vga_, frame_number_, picture_);
         has_picture_ = true;
     }
@@ -268,7 +268,7 @@ void Machine::advance_to(uint64_t ns) {
 }
 
 bool Machine::graphics_picture(Frame& out) {
-    if (vga_.regs().graphics()) {
+    if (vga_.regs().ac_mode_control().graphics()) {
         pc::scan_out(vga_, frame_number_, out);
         return true;
     }

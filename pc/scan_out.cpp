@@ -153,23 +153,23 @@ class Scanner {
 
 Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
     : regs_(vga.regs()), memory_(vga.memory()), out_(out), frame_number_(frame_number) {
-    const auto& ac = regs_.ac;
-    const uint8_t mode = ac[ac::mode_control];
-    graphics_ = (mode & 0x01) != 0;
-    const bool eight_bit = (mode & 0x40) != 0;
-    dots_per_char_ = (regs_.seq[seq::clocking_mode] & 0x01) ? 8 : 9;
+    const ac::ModeControl mode = regs_.ac_mode_control();
+    graphics_ = mode.graphics();
+    const bool eight_bit = mode.eight_bit_pixels();
+    dots_per_char_ = regs_.seq_clocking_mode().dots_per_char();
     const int dots_per_pixel = eight_bit ? 2 : 1;
 
     const int chars = regs_.crtc[crtc::horizontal_display_end] + 1;
     const int width = std::min(chars * dots_per_char_ / dots_per_pixel, Frame::max_width);
-    const int line_scale = (regs_.crtc[crtc::mode_control] & 0x04) ? 2 : 1;
-    const int lines = (regs_.crtc_10bit(crtc::display_end, 1, 6) + 1) * line_scale;
+    const crtc::ModeControl crtc_mode = regs_.crtc_mode_control();
+    const int line_scale = crtc_mode.line_divide_by_2() ? 2 : 1;
+    const int lines = static_cast<int>(regs_.vertical_display_end() + 1) * line_scale;
     out_.width = static_cast<uint16_t>(width);
     out_.height = static_cast<uint16_t>(std::min(lines, Frame::max_height));
     out_.graphics = graphics_;
     out_.dac = vga.dac().entries();
 
-    const int pan = ac[ac::panning] & 0x0F;
+    const int pan = regs_.ac_panning().pan();
     if (dots_per_char_ == 9) {
         pan_dots_ = pan < 8 ? pan + 1 : 0;
     } else {
@@ -179,35 +179,33 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
     cells_ =
         std::min((needed_dots_ + dots_per_char_ - 1) / dots_per_char_, max_dots / dots_per_char_);
 
-    const uint8_t crtc_mode = regs_.crtc[crtc::mode_control];
-    const uint32_t substitution =
-        ((crtc_mode & 0x01) ? 0u : 0x2000u) | ((crtc_mode & 0x02) ? 0u : 0x4000u);
-    if (regs_.crtc[crtc::underline] & 0x40) {
-        addressing_ = {.shift = 2, .wrap_shift = 14, .wrap_mask = 3, .keep = ~substitution};
-    } else if (crtc_mode & 0x40) {
-        addressing_ = {.shift = 0, .wrap_shift = 31, .wrap_mask = 0, .keep = ~substitution};
+    const uint32_t keep = ~crtc_mode.row_scan_address_bits();
+    const crtc::Underline underline = regs_.crtc_underline();
+    if (underline.doubleword()) {
+        addressing_ = {.shift = 2, .wrap_shift = 14, .wrap_mask = 3, .keep = keep};
+    } else if (crtc_mode.byte_mode()) {
+        addressing_ = {.shift = 0, .wrap_shift = 31, .wrap_mask = 0, .keep = keep};
     } else {
-        const uint32_t wrap_bit = (crtc_mode & 0x20) ? 15 : 13;
-        addressing_ = {.shift = 1, .wrap_shift = wrap_bit, .wrap_mask = 1, .keep = ~substitution};
+        const uint32_t wrap_bit = crtc_mode.word_wrap_bit();
+        addressing_ = {.shift = 1, .wrap_shift = wrap_bit, .wrap_mask = 1, .keep = keep};
     }
-    char_divide_shift_ = (regs_.crtc[crtc::underline] & 0x20)      ? 2
-                         : (regs_.crtc[crtc::mode_control] & 0x08) ? 1
-                                                                   : 0;
+    char_divide_shift_ = underline.count_by_4() ? 2 : crtc_mode.count_by_2() ? 1 : 0;
 
     pel_ = vga.dac().pel_mask();
-    const uint8_t select = ac[ac::colour_select];
+    const ac::ColourSelect select = regs_.ac_colour_select();
+    const uint8_t planes = regs_.ac_plane_enable().planes();
     std::array<uint8_t, 16> index16{};  // attribute colour -> DAC index
     for (std::size_t n = 0; n < index16.size(); ++n) {
-        const uint8_t entry = ac[n & ac[ac::plane_enable] & 0x0Fu];
-        uint8_t index = entry & 0x3F;
-        if (mode & 0x80) index = static_cast<uint8_t>((index & 0x0F) | ((select & 0x03) << 4));
-        index = static_cast<uint8_t>(index | ((select & 0x0C) << 4));
+        const ac::PaletteEntry entry = regs_.ac_palette(n & planes);
+        uint8_t index = entry.colour();
+        if (mode.select_bits_54()) index = entry.low_nibble() | select.bits_54();
+        index = static_cast<uint8_t>(index | select.bits_76());
         index16[n] = index & pel_;
-        wide_high_[n] = static_cast<uint8_t>((entry << 4) & pel_);
-        wide_low_[n] = entry & 0x0F & pel_;
+        wide_high_[n] = static_cast<uint8_t>((entry.low_nibble() << 4) & pel_);
+        wide_low_[n] = entry.low_nibble() & pel_;
     }
 
-    if (!(regs_.ac_index & ac::palette_source)) {
+    if (!regs_.attribute_index().palette_source()) {
         output_ = Output::blank;
     } else if (!eight_bit) {
         output_ = Output::colours;
@@ -230,19 +228,27 @@ void Scanner::choose_fetch() {
         fetch_ = &Scanner::fetch_text;
         return;
     }
-    const uint8_t shift = regs_.gc[gc::mode] & 0x60;
-    if (shift & 0x40) {
-        fetch_ = &Scanner::fetch_cells<nibble_pairs>;
-    } else if (shift & 0x20) {
-        fetch_ = &Scanner::fetch_cells<interleaved_pairs>;
-    } else {
-        fetch_ = &Scanner::fetch_cells<planar_pairs>;
+    const gc::Shift shift = regs_.gc_mode().shift();
+    switch (shift) {
+        case gc::Shift::colour256:
+            fetch_ = &Scanner::fetch_cells<nibble_pairs>;
+            break;
+        case gc::Shift::interleaved:
+            fetch_ = &Scanner::fetch_cells<interleaved_pairs>;
+            break;
+        case gc::Shift::planar:
+            fetch_ = &Scanner::fetch_cells<planar_pairs>;
+            break;
     }
 #if DOSVGA_SCAN_SSSE3
     // Sixteen pixels at a time where cells are whole bytes of pixels.
     if (!scan_ssse3::available() || dots_per_char_ != 8) return;
-    if ((shift & 0x40) && output_ == Output::wide) fetch_ = &Scanner::fetch_bytes_ssse3;
-    if (!(shift & 0x60) && output_ == Output::colours) fetch_ = &Scanner::fetch_planar_ssse3;
+    if (shift == gc::Shift::colour256 && output_ == Output::wide) {
+        fetch_ = &Scanner::fetch_bytes_ssse3;
+    }
+    if (shift == gc::Shift::planar && output_ == Output::colours) {
+        fetch_ = &Scanner::fetch_planar_ssse3;
+    }
 #endif
 }
 
@@ -338,16 +344,16 @@ void Scanner::fetch_bytes_ssse3(uint32_t row_start, uint32_t row_scan, uint8_t* 
 
 // What the cells of a text row show on each of its scan lines but the glyph row itself.
 void Scanner::decode_text_row(LineCells line) {
-    const uint8_t maps = regs_.seq[seq::character_map];
+    const seq::CharacterMap maps = regs_.seq_character_map();
     const auto map_offset = [](int n) {
         return static_cast<uint32_t>(((n & 3) << 14) | ((n >> 2) << 13));
     };
-    const uint32_t map_a = map_offset(((maps >> 3) & 4) | ((maps >> 2) & 3));
-    const uint32_t map_b = map_offset(((maps >> 2) & 4) | (maps & 3));
-    const uint8_t mode = regs_.ac[ac::mode_control];
-    const bool blink_enabled = (mode & 0x08) != 0;
+    const uint32_t map_a = map_offset(maps.map_a());
+    const uint32_t map_b = map_offset(maps.map_b());
+    const ac::ModeControl mode = regs_.ac_mode_control();
+    const bool blink_enabled = mode.blink();
     const bool blink_shown = (frame_number_ / 32) % 2 == 0;
-    const bool line_graphics = (mode & 0x04) != 0;
+    const bool line_graphics = mode.line_graphics();
     for (int k = 0; k < line.count; ++k) {
         const uint32_t cell = line.cells[k];
         const auto code = static_cast<uint8_t>(cell);
@@ -379,16 +385,13 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan, uint8_t* out) {
         text_row_start_ = row_start;
         text_scan_bits_ = scan_bits;
     }
-    const auto& crtc_regs = regs_.crtc;
-    const uint32_t cursor =
-        (uint32_t{crtc_regs[crtc::cursor_high]} << 8) | crtc_regs[crtc::cursor_low];
-    const uint32_t cursor_first = crtc_regs[crtc::cursor_start] & 0x1F;
-    const uint32_t cursor_last = crtc_regs[crtc::cursor_end] & 0x1F;
-    const bool cursor_row = !(crtc_regs[crtc::cursor_start] & 0x20) &&
-                            (frame_number_ / 16) % 2 == 0 && row_scan >= cursor_first &&
-                            row_scan <= cursor_last;
-    const int cursor_cell = cursor_row ? static_cast<int>((cursor - row_start) & 0xFFFF) : -1;
-    const uint8_t underline = row_scan == (crtc_regs[crtc::underline] & 0x1Fu) ? 0xFF : 0;
+    const crtc::CursorStart cursor_start = regs_.crtc_cursor_start();
+    const bool cursor_row = !cursor_start.cursor_off() && (frame_number_ / 16) % 2 == 0 &&
+                            row_scan >= cursor_start.first_row() &&
+                            row_scan <= regs_.crtc_cursor_end().last_row();
+    const int cursor_cell =
+        cursor_row ? static_cast<int>((regs_.cursor_location() - row_start) & 0xFFFF) : -1;
+    const uint8_t underline = row_scan == regs_.crtc_underline().row() ? 0xFF : 0;
     const bool nine = dots_per_char_ == 9;
     const TextCell* cells = text_.data();
     const VgaMemory& memory = memory_;
@@ -412,7 +415,7 @@ void Scanner::fetch_text(uint32_t row_start, uint32_t row_scan, uint8_t* out) {
 void Scanner::emit(uint8_t* line) const {
     switch (output_) {
         case Output::blank:
-            std::memset(line, regs_.ac[ac::overscan] & pel_, out_.width);
+            std::memset(line, regs_.ac_overscan() & pel_, out_.width);
             break;
         case Output::colours:
             std::memcpy(line, line_.data() + pan_dots_, out_.width);
@@ -431,24 +434,20 @@ void Scanner::emit(uint8_t* line) const {
     }
 }
 uint32_t Scanner::line_key(uint32_t row_start, uint32_t row_scan) const {
-    const bool scan_matters = !graphics_ || (regs_.crtc[crtc::mode_control] & 0x03) != 0x03;
+    const bool scan_matters = !graphics_ || regs_.crtc_mode_control().row_scan_address_bits() != 0;
     return scan_matters ? (row_start << 5) | row_scan : row_start << 5;
 }
 
 void Scanner::run() {
-    const auto& crtc_regs = regs_.crtc;
-    const uint8_t max_scan = crtc_regs[crtc::max_scan_line];
-    const uint32_t last_row_scan = max_scan & 0x1F;
+    const crtc::MaxScanLine max_scan = regs_.crtc_max_scan_line();
+    const uint32_t last_row_scan = max_scan.last_row_scan();
     const int repeat =
-        ((max_scan & 0x80) ? 2 : 1) * ((crtc_regs[crtc::mode_control] & 0x04) ? 2 : 1);
-    const uint32_t line_compare = crtc_regs[crtc::line_compare] |
-                                  ((crtc_regs[crtc::overflow] & 0x10u) << 4) |
-                                  ((max_scan & 0x40u) << 3);
-    const uint32_t row_advance = crtc_regs[crtc::offset] * 2u;
-    uint32_t row_start =
-        ((uint32_t{crtc_regs[crtc::start_high]} << 8) | crtc_regs[crtc::start_low]) +
-        ((crtc_regs[crtc::preset_row_scan] >> 5) & 3);
-    uint32_t row_scan = crtc_regs[crtc::preset_row_scan] & 0x1F;
+        (max_scan.scan_doubling() ? 2 : 1) * (regs_.crtc_mode_control().line_divide_by_2() ? 2 : 1);
+    const uint32_t line_compare = regs_.line_compare();
+    const uint32_t row_advance = regs_.crtc[crtc::offset] * 2u;
+    const crtc::PresetRowScan preset = regs_.crtc_preset_row_scan();
+    uint32_t row_start = regs_.start_address() + preset.byte_pan();
+    uint32_t row_scan = preset.row_scan();
 
     const bool unpanned_colours =
         (output_ == Output::colours || output_ == Output::wide) && pan_dots_ == 0;

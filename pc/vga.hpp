@@ -17,7 +17,7 @@ class Vga {
 
     void reset();
     // The CRTC and input status 1 sit at 3Dxh or 3Bxh as misc output bit 0 selects.
-    uint16_t crtc_base() const { return (regs_.misc_output & 0x01) ? 0x3D0 : 0x3B0; }
+    uint16_t crtc_base() const { return regs_.misc().colour_ports() ? 0x3D0 : 0x3B0; }
     uint16_t status_port() const { return static_cast<uint16_t>(crtc_base() + 0x0A); }
 
     void write_port(uint16_t port, uint8_t value);

@@ -45,18 +45,16 @@ void VgaMemory::configure() {
     const VgaRegisters& regs = regs_;
     static constexpr uint32_t starts[4] = {0, 0, 0x10000, 0x18000};
     static constexpr uint32_t sizes[4] = {0x20000, 0x10000, 0x8000, 0x8000};
-    const int map = (regs.gc[gc::misc] >> 2) & 3;
+    const int map = regs.gc_misc().memory_map();
     window_start_ = starts[map];
-    // Misc output bit 1 clear cuts the processor off from video memory.
-    window_size_ = (regs.misc_output & 0x02) ? sizes[map] : 0;
+    window_size_ = regs.misc().ram_enabled() ? sizes[map] : 0;
 
-    const uint8_t memory_mode = regs.seq[seq::memory_mode];
-    const uint8_t mode = regs.gc[gc::mode];
-    const uint8_t map_mask = regs.seq[seq::map_mask] & 0x0F;
-    const uint8_t read_map = regs.gc[gc::read_map] & 3;
-    const bool chain4 = (memory_mode & 0x08) != 0;
-    const bool odd_even_write = !chain4 && !(memory_mode & 0x04);
-    const bool odd_even_read = !chain4 && (mode & 0x10);
+    const gc::Mode mode = regs.gc_mode();
+    const uint8_t map_mask = regs.seq_map_mask().planes();
+    const uint8_t read_map = regs.gc_read_map().plane();
+    const bool chain4 = regs.seq_memory_mode().chain4();
+    const bool odd_even_write = !chain4 && regs.seq_memory_mode().odd_even_writes();
+    const bool odd_even_read = !chain4 && mode.odd_even_reads();
     address_mask_ = chain4 ? 0xFFFC : (odd_even_write || odd_even_read) ? 0xFFFE : 0xFFFF;
     static constexpr std::array<uint8_t, 4> chain4_planes{0x01, 0x02, 0x04, 0x08},
         odd_even_planes{0x05, 0x0A, 0x05, 0x0A}, all_planes{0x0F, 0x0F, 0x0F, 0x0F};
@@ -68,30 +66,31 @@ void VgaMemory::configure() {
                                  : odd_even_read ? (read_map & 2) * 0x01010101u | 0x01000100u
                                                  : read_map * 0x01010101u;
     std::memcpy(read_planes_.data(), &read_planes, read_planes_.size());
-    write_mode_ = mode & 3;
-    read_mode_ = (mode >> 3) & 1;
-    rotate_ = regs.gc[gc::rotate] & 7;
-    function_ = (regs.gc[gc::rotate] >> 3) & 3;
+    write_mode_ = mode.write_mode();
+    compare_reads_ = mode.compare_reads();
+    rotate_ = regs.gc_rotate().count();
+    function_ = regs.gc_rotate().function();
     bit_mask_ = regs.gc[gc::bit_mask];
-    set_reset_ = expand_planes(regs.gc[gc::set_reset] & 0x0F);
-    enable_set_reset_ = expand_planes(regs.gc[gc::enable_set_reset] & 0x0F);
-    colour_compare_ = expand_planes(regs.gc[gc::colour_compare] & 0x0F);
-    colour_care_ = expand_planes(regs.gc[gc::colour_dont_care] & 0x0F);
-    plain_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == 0 && bit_mask_ == 0xFF &&
-                   enable_set_reset_ == 0;
+    set_reset_ = expand_planes(regs.gc_set_reset().planes());
+    enable_set_reset_ = expand_planes(regs.gc_enable_set_reset().planes());
+    colour_compare_ = expand_planes(regs.gc_colour_compare().planes());
+    colour_care_ = expand_planes(regs.gc_colour_dont_care().planes());
+    plain_write_ = write_mode_ == 0 && rotate_ == 0 && function_ == gc::Function::copy &&
+                   bit_mask_ == 0xFF && enable_set_reset_ == 0;
 }
 
 uint32_t VgaMemory::logic(uint32_t data) const {
     switch (function_) {
-        case 1:
+        case gc::Function::and_latches:
             return data & latches_;
-        case 2:
+        case gc::Function::or_latches:
             return data | latches_;
-        case 3:
+        case gc::Function::xor_latches:
             return data ^ latches_;
-        default:
-            return data;
+        case gc::Function::copy:
+            break;
     }
+    return data;
 }
 
 void VgaMemory::combine_write(uint32_t window_offset, uint8_t value) {
@@ -126,7 +125,7 @@ uint8_t VgaMemory::cpu_read(uint32_t window_offset) {
     const uint32_t offset = window_offset - window_start_;
     if (offset >= window_size_) return 0xFF;
     latches_ = cells_[offset & address_mask_];
-    if (read_mode_ == 0) return static_cast<uint8_t>(latches_ >> (8 * read_planes_[offset & 3]));
+    if (!compare_reads_) return static_cast<uint8_t>(latches_ >> (8 * read_planes_[offset & 3]));
     // Colour compare: a bit is 1 where every plane that counts matches the compare colour.
     const uint32_t differ = (latches_ ^ colour_compare_) & colour_care_;
     const auto any = static_cast<uint8_t>(differ | (differ >> 8) | (differ >> 16) | (differ >> 24));

@@ -74,7 +74,9 @@ class VgaMemory {
     uint32_t address_mask_ = 0xFFFF;
     std::array<uint32_t, 4> write_planes_{};  // by offset bits 0-1: byte mask of planes written
     std::array<uint8_t, 4> read_planes_{};    // by offset bits 0-1: the plane read mode 0 reads
-    uint8_t write_mode_ = 0, rotate_ = 0, function_ = 0, read_mode_ = 0;
+    uint8_t write_mode_ = 0, rotate_ = 0;
+    gc::Function function_ = gc::Function::copy;
+    bool compare_reads_ = false;
     uint8_t bit_mask_ = 0xFF;
     uint32_t set_reset_ = 0, enable_set_reset_ = 0, colour_compare_ = 0, colour_care_ = 0;
     // Mode 0 with nothing to combine and the registers current: the byte goes straight in.

@@ -13,10 +13,9 @@ void Vga::reset() {
 void Vga::write_crtc(uint8_t value) {
     const uint8_t index = regs_.crtc_index;
     if (index >= crtc::count) return;
-    // CRTC 11h bit 7 protects registers 0-7, except the line compare bit of the overflow.
-    if ((regs_.crtc[crtc::retrace_end] & 0x80) && index <= crtc::overflow) {
+    if (regs_.crtc_retrace_end().protects_timing() && index <= crtc::overflow) {
         if (index != crtc::overflow) return;
-        value = static_cast<uint8_t>((regs_.crtc[index] & ~0x10) | (value & 0x10));
+        value = regs_.crtc_overflow().protected_write(value);
     }
     regs_.crtc[index] = value;
     switch (index) {
@@ -36,10 +35,11 @@ void Vga::write_crtc(uint8_t value) {
 }
 
 void Vga::write_attribute(uint8_t value) {
+    const uint8_t index = regs_.attribute_index().index();
     if (!regs_.ac_expects_data) {
-        regs_.ac_index = value & 0x3F;
-    } else if ((regs_.ac_index & 0x1F) < ac::count) {
-        regs_.ac[regs_.ac_index & 0x1F] = value;
+        regs_.ac_index = value & ac::index_bits;
+    } else if (index < ac::count) {
+        regs_.ac[index] = value;
     }
     regs_.ac_expects_data = !regs_.ac_expects_data;
 }
@@ -47,7 +47,7 @@ void Vga::write_attribute(uint8_t value) {
 void Vga::write_port(uint16_t port, uint8_t value) {
     const uint16_t crtc = crtc_base();
     if (port == crtc + 4) {
-        regs_.crtc_index = value & 0x3F;
+        regs_.crtc_index = value & crtc::index_bits;
         return;
     }
     if (port == crtc + 5) return write_crtc(value);
@@ -65,7 +65,7 @@ void Vga::write_port(uint16_t port, uint8_t value) {
             timing_changed_ = true;
             break;
         case 0x3C4:
-            regs_.seq_index = value & 0x07;
+            regs_.seq_index = value & seq::index_bits;
             break;
         case 0x3C5:
             if (regs_.seq_index < seq::count) {
@@ -87,7 +87,7 @@ void Vga::write_port(uint16_t port, uint8_t value) {
             dac_.write_component(value);
             break;
         case 0x3CE:
-            regs_.gc_index = value & 0x0F;
+            regs_.gc_index = value & gc::index_bits;
             break;
         case 0x3CF:
             if (regs_.gc_index < gc::count) {
@@ -110,8 +110,8 @@ uint8_t Vga::read_port(uint16_t port) {
         case 0x3C0:
             return regs_.ac_index;
         case 0x3C1: {
-            const std::size_t index = regs_.ac_index & 0x1Fu;
-            return index < regs_.ac.size() ? regs_.ac[index] : 0x00;
+            const uint8_t index = regs_.attribute_index().index();
+            return index < ac::count ? regs_.ac[index] : 0x00;
         }
         case 0x3C2:
             return 0x00;  // input status 0: no switch sense, no retrace interrupt

@@ -14,19 +14,18 @@ constexpr uint64_t clock_25mhz = 25'175'000, clock_28mhz = 28'322'000;
 
 VgaTiming VgaTiming::from(const VgaRegisters& regs) {
     VgaTiming t;
-    t.clock_hz = ((regs.misc_output >> 2) & 1) ? clock_28mhz : clock_25mhz;
-    const uint8_t clocking = regs.seq[seq::clocking_mode];
-    const uint32_t dots_per_char = ((clocking & 0x01) ? 8u : 9u) * ((clocking & 0x08) ? 2u : 1u);
+    t.clock_hz = regs.misc().clock_28mhz() ? clock_28mhz : clock_25mhz;
+    const seq::ClockingMode clocking = regs.seq_clocking_mode();
+    const auto dots_per_char =
+        static_cast<uint32_t>(clocking.dots_per_char() * (clocking.half_dot_clock() ? 2 : 1));
     t.dots_per_line = (regs.crtc[crtc::horizontal_total] + 5u) * dots_per_char;
     t.display_dots = (regs.crtc[crtc::horizontal_display_end] + 1u) * dots_per_char;
 
-    // Scan line divide-by-2 makes the vertical counter count every second line.
-    const uint32_t line_scale = (regs.crtc[crtc::mode_control] & 0x04) ? 2u : 1u;
-    t.lines = (regs.crtc_10bit(crtc::vertical_total, 0, 5) + 2u) * line_scale;
-    t.display_lines = (regs.crtc_10bit(crtc::display_end, 1, 6) + 1u) * line_scale;
-    const uint32_t start = regs.crtc_10bit(crtc::retrace_start, 2, 7);
-    // The retrace ends when the line counter's low four bits match the end register.
-    uint32_t length = ((regs.crtc[crtc::retrace_end] & 0x0Fu) - (start & 0x0Fu)) & 0x0Fu;
+    const uint32_t line_scale = regs.crtc_mode_control().line_divide_by_2() ? 2u : 1u;
+    t.lines = (regs.vertical_total() + 2u) * line_scale;
+    t.display_lines = (regs.vertical_display_end() + 1u) * line_scale;
+    const uint32_t start = regs.vertical_retrace_start();
+    uint32_t length = (regs.crtc_retrace_end().end_low_bits() - (start & 0x0Fu)) & 0x0Fu;
     if (length == 0) length = 16;
     t.retrace_start = std::min(start * line_scale, t.lines);
     t.retrace_end = std::min((start + length) * line_scale, t.lines);
