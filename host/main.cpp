@@ -1,7 +1,13 @@
 // Every installed program is its body plus this main.
+#include <cstdio>
+
 #include "host/launch.hpp"
 #include "host/program.hpp"
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    if (const auto answered =
+            host::answer_command_line(argc, argv, program_usage, stdout, stderr)) {
+        return *answered;
+    }
     return host::launch(argv[0], program_main);
 }

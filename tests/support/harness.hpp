@@ -14,6 +14,7 @@
 namespace testsupport {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+using Arguments = std::vector<std::string>;  // after argv[0], which is the program's path
 
 struct RunResult {
     int exit_code = -1;   // the program's exit status; -1 when it ended by a signal
@@ -31,7 +32,7 @@ std::string installed_path(const std::string& name);
 // headless. The destructor kills a program that was never waited for.
 class Process {
   public:
-    Process(const std::string& path, const Environment& env);
+    Process(const std::string& path, const Environment& env, const Arguments& args = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -49,9 +50,10 @@ class Process {
 };
 
 // Runs the installed program <bin>/<name> and waits for it.
-RunResult run_program(const std::string& name, const Environment& env);
-// The same for any executable path (test probes that are not installed).
-RunResult run_executable(const std::string& path, const Environment& env);
+RunResult run_program(const std::string& name, const Environment& env, const Arguments& args = {});
+// The same for any executable path (test probes that are not installed, system tools).
+RunResult run_executable(const std::string& path, const Environment& env,
+                         const Arguments& args = {});
 
 // The pixels, palette and pHYs of an indexed PNG.
 struct Picture : host::IndexedImage {

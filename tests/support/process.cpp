@@ -52,7 +52,7 @@ std::string installed_path(const std::string& name) {
     return std::string(DOSVGA_STAGE_BIN) + "/" + name;
 }
 
-Process::Process(const std::string& path, const Environment& env) {
+Process::Process(const std::string& path, const Environment& env, const Arguments& args) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
     if (pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
@@ -64,6 +64,7 @@ Process::Process(const std::string& path, const Environment& env) {
     std::vector<std::string> env_texts = child_environment(env);
     std::vector<char*> envp = c_strings(env_texts);
     std::vector<std::string> arg_texts{path};
+    arg_texts.insert(arg_texts.end(), args.begin(), args.end());
     std::vector<char*> argv = c_strings(arg_texts);
     const int spawned =
         posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -146,12 +147,12 @@ RunResult Process::wait(std::chrono::seconds limit) {
     return result;
 }
 
-RunResult run_executable(const std::string& path, const Environment& env) {
-    return Process(path, env).wait();
+RunResult run_executable(const std::string& path, const Environment& env, const Arguments& args) {
+    return Process(path, env, args).wait();
 }
 
-RunResult run_program(const std::string& name, const Environment& env) {
-    return run_executable(installed_path(name), env);
+RunResult run_program(const std::string& name, const Environment& env, const Arguments& args) {
+    return run_executable(installed_path(name), env, args);
 }
 
 }  // namespace testsupport

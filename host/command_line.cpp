@@ -1,0 +1,63 @@
+#include "host/command_line.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "host/launch.hpp"
+
+namespace host {
+namespace {
+
+// argv[0] without its directory, as the launcher's other messages name the program.
+std::string_view program_name(const char* argv0) {
+    const std::string_view path = argv0 ? argv0 : "";
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The argument as it can stand in one line of a message: control characters as \xNN.
+std::string printable(std::string_view argument) {
+    std::string result;
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            result += escaped;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<int> answer_command_line(int argc, const char* const* argv, const ProgramUsage& usage,
+                                       std::FILE* out, std::FILE* err) {
+    if (argc <= 1) return std::nullopt;
+    const std::string_view name = program_name(argv[0]);
+    const char* text = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help") {
+            text = usage.help;
+        } else if (argument == "--version") {
+            if (!text) text = usage.version;
+        } else {
+            std::fprintf(err, "%.*s: unknown argument \"%s\" (try --help)\n",
+                         static_cast<int>(name.size()), name.data(), printable(argument).c_str());
+            return exit_cannot_start;
+        }
+    }
+    if (std::fputs(text, out) < 0 || std::fflush(out) != 0) {
+        std::fprintf(err, "%.*s: cannot write to standard output: %s\n",
+                     static_cast<int>(name.size()), name.data(), std::strerror(errno));
+        return exit_host_failed;
+    }
+    return 0;
+}
+
+}  // namespace host
