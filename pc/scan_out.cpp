@@ -87,7 +87,7 @@ struct CellAddressing {
 // Everything the scan of one frame needs, taken from the registers once.
 class Scanner {
   public:
-    Scanner(const Vga& vga, uint64_t frame_number, Frame& out);
+    Scanner(const Vga& vga, uint64_t frame_number, Frame& out, Conversions conversions);
     void run();
 
   private:
@@ -112,7 +112,7 @@ class Scanner {
     // Writes a line's dots or pixels from `out` on, and may write up to a cell group past them.
     using Fetch = void (Scanner::*)(uint32_t row_start, uint32_t row_scan, uint8_t* out);
 
-    void choose_fetch();
+    void choose_fetch(Conversions conversions);
     LineCells gather(uint32_t row_start, uint32_t row_scan);
     void repeat_divided_cells(int count, std::size_t step, uint8_t* out) const;
     template <typename CellWriter>
@@ -151,7 +151,7 @@ class Scanner {
     std::array<uint8_t, max_dots> line_{};
 };
 
-Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
+Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out, Conversions conversions)
     : regs_(vga.regs()), memory_(vga.memory()), out_(out), frame_number_(frame_number) {
     const ac::ModeControl mode = regs_.ac_mode_control();
     graphics_ = mode.graphics();
@@ -219,10 +219,10 @@ Scanner::Scanner(const Vga& vga, uint64_t frame_number, Frame& out)
         pair_colours_[p] = static_cast<uint16_t>(colours_[p >> 4] | (colours_[p & 15] << 8));
         pair_pixel_[p] = wide_high_[p >> 4] | wide_low_[p & 15];
     }
-    choose_fetch();
+    choose_fetch(conversions);
 }
 
-void Scanner::choose_fetch() {
+void Scanner::choose_fetch([[maybe_unused]] Conversions conversions) {
     if (output_ == Output::blank) return;  // the overscan colour whatever memory holds
     if (!graphics_) {
         fetch_ = &Scanner::fetch_text;
@@ -242,7 +242,9 @@ void Scanner::choose_fetch() {
     }
 #if DOSVGA_SCAN_SSSE3
     // Sixteen pixels at a time where cells are whole bytes of pixels.
-    if (!scan_ssse3::available() || dots_per_char_ != 8) return;
+    if (conversions != Conversions::fastest || !scan_ssse3::available() || dots_per_char_ != 8) {
+        return;
+    }
     if (shift == gc::Shift::colour256 && output_ == Output::wide) {
         fetch_ = &Scanner::fetch_bytes_ssse3;
     }
@@ -498,8 +500,8 @@ void Scanner::run() {
 
 }  // namespace
 
-void scan_out(const Vga& vga, uint64_t frame_number, Frame& out) {
-    Scanner scanner(vga, frame_number, out);
+void scan_out(const Vga& vga, uint64_t frame_number, Frame& out, Conversions conversions) {
+    Scanner scanner(vga, frame_number, out, conversions);
     scanner.run();
 }
 

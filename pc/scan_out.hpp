@@ -8,7 +8,12 @@
 
 namespace pc {
 
+// The cell conversions a scan may use: the fastest this processor has, or the portable ones
+// alone, which make the same frames.
+enum class Conversions : uint8_t { fastest, portable };
+
 // `frame_number` drives the text cursor and character blink (every 16 and 32 refreshes).
-void scan_out(const Vga& vga, uint64_t frame_number, Frame& out);
+void scan_out(const Vga& vga, uint64_t frame_number, Frame& out,
+              Conversions conversions = Conversions::fastest);
 
 }  // namespace pc
