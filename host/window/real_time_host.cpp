@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace host {
 namespace {
@@ -45,7 +44,7 @@ void copy_picture(const pc::Frame& from, pc::Frame& to) {
 
 void RealTimeHost::start(pc::Machine& machine) {
     HostBase::start(machine);
-    origin_ = Clock::now() - nanoseconds(machine.now_ns());
+    origin_ = clock_now() - nanoseconds(machine.now_ns());
 }
 
 RealTimeHost::Clock::time_point RealTimeHost::wall_time(uint64_t emulated_ns) const {
@@ -61,7 +60,7 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     if (now_ns > last_frame_ns_ && last_frame_ns_ != 0) frame_period_ns_ = now_ns - last_frame_ns_;
     last_frame_ns_ = now_ns;
     // Refreshes far behind the wall clock are being caught up: only the latest is worth showing.
-    if (emulated_time(Clock::now()) >= now_ns + max_lag_ns) return;
+    if (emulated_time(clock_now()) >= now_ns + max_lag_ns) return;
     if (latest_ && same_picture(frame, *latest_)) return;
     if (!latest_) latest_ = std::make_unique<pc::Frame>();
     copy_picture(frame, *latest_);
@@ -95,7 +94,7 @@ void RealTimeHost::pass_key_bytes() {
 
 void RealTimeHost::wait_until(uint64_t until_ns) {
     end_if_signalled();
-    const uint64_t wall_now = emulated_time(Clock::now());
+    const uint64_t wall_now = emulated_time(clock_now());
     if (wall_now > until_ns + max_lag_ns) origin_ += nanoseconds(wall_now - until_ns);
     sleep_until(wall_time(until_ns));
 }
@@ -116,11 +115,11 @@ void RealTimeHost::idle(uint64_t now_ns) {
     // Only a key can end this wait, and the picture cannot change while it lasts, so there is
     // no refresh worth making at the display's rate: sleep until input, and let the emulated
     // clock fall behind, one refresh per wake instead of a scan-out for every one missed.
-    wait_for_input(std::min(Clock::now() + key_wait_wake, next_own_deadline()));
+    wait_for_input(std::min(clock_now() + key_wait_wake, next_own_deadline()));
     end_if_signalled();
     take_input();
     pass_key_bytes();
-    const uint64_t wall_now = emulated_time(Clock::now());
+    const uint64_t wall_now = emulated_time(clock_now());
     const uint64_t step_to = std::min(wall_now, std::max(last_frame_ns_ + period, now_ns));
     if (wall_now > step_to) origin_ += nanoseconds(wall_now - step_to);
     if (step_to > now_ns) machine().advance_to(step_to);
@@ -136,30 +135,30 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
         take_input();
         pass_key_bytes();
         end_if_signalled();
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = clock_now();
         if (now + not_worth_sleeping >= deadline) return;
         if (deadline - now > fine_sleep) {
             wait_for_input(std::min(deadline - fine_sleep, next_own_deadline()));
         } else {
             // The last short stretch has no input check of its own after it: the next turn,
             // at most a refresh away, takes what arrived meanwhile.
-            std::this_thread::sleep_until(deadline);
+            sleep_precisely_until(deadline);
             return;
         }
     }
 }
 
 void RealTimeHost::hold_back(uint64_t now_ns) {
-    const uint64_t wall_now = emulated_time(Clock::now());
+    const uint64_t wall_now = emulated_time(clock_now());
     if (wall_now > now_ns + max_lag_ns) origin_ += nanoseconds(wall_now - now_ns - max_lag_ns);
     if (now_ns > wall_now) sleep_until(wall_time(now_ns));
 }
 
 void RealTimeHost::keep_up(uint64_t now_ns) {
-    const uint64_t wall_now = emulated_time(Clock::now());
+    const uint64_t wall_now = emulated_time(clock_now());
     if (wall_now <= now_ns) return;
     if (wall_now > now_ns + max_lag_ns) origin_ += nanoseconds(wall_now - now_ns - max_lag_ns);
-    machine().advance_to(emulated_time(Clock::now()));
+    machine().advance_to(emulated_time(clock_now()));
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <thread>
 
 #include "host/host_base.hpp"
 
@@ -43,6 +44,13 @@ class RealTimeHost : public HostBase {
 
     Clock::time_point wall_time(uint64_t emulated_ns) const;
     uint64_t emulated_time(Clock::time_point wall) const;
+
+    // The wall clock the pacing reads, and its precise sleep for the last short stretch of a
+    // wait: the monotonic clock, unless a clock of another kind stands in.
+    virtual Clock::time_point clock_now() const { return Clock::now(); }
+    virtual void sleep_precisely_until(Clock::time_point deadline) {
+        std::this_thread::sleep_until(deadline);
+    }
 
   private:
     void sleep_until(Clock::time_point deadline);

@@ -1,0 +1,114 @@
+// Real-time pacing on a clock of the test's own: how each kind of turn moves the emulated clock,
+// how long it sleeps, and where it leaves the mapping of emulated time onto the wall clock when
+// the emulation leads, falls behind a little, or is stalled.
+#include "host/window/real_time_host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Clock = host::RealTimeHost::Clock;
+using std::chrono::nanoseconds;
+
+// A host with nothing to show and no input, whose wall clock moves only while it sleeps or
+// when the test moves it.
+class TestClockHost : public host::RealTimeHost {
+  public:
+    using RealTimeHost::emulated_time;
+    using RealTimeHost::RealTimeHost;
+
+    Clock::time_point wall = Clock::time_point{} + std::chrono::hours(1);
+    Clock::duration slept{};
+
+  private:
+    void take_input() override {}
+    void wait_for_input(Clock::time_point deadline) override { sleep_to(deadline); }
+    void show(const pc::Frame&) override {}
+    Clock::time_point clock_now() const override { return wall; }
+    void sleep_precisely_until(Clock::time_point deadline) override { sleep_to(deadline); }
+    void sleep_to(Clock::time_point deadline) {
+        if (deadline <= wall) return;
+        slept += deadline - wall;
+        wall = deadline;
+    }
+};
+
+enum class Turn { service, wait_until, idle };
+
+struct PacingCase {
+    const char* name;
+    uint64_t speed;  // 0: unlimited
+    Turn turn;
+    double emulated_ms;  // the emulated clock when the turn comes, counted from the start
+    double wall_ms;      // the wall clock then, likewise
+    double until_ms;     // a retrace wait's end
+    // After the turn:
+    double slept_ms;
+    double emulated_after_ms;  // the machine's clock
+    double mapped_ms;          // the emulated time the wall clock stands for
+};
+
+uint64_t to_ns(double ms) {
+    return static_cast<uint64_t>(std::llround(ms * 1e6));
+}
+
+double in_ms(uint64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+TEST(RealTimePacing, LeadsStallsAndIdleTurnsMoveTheClocksAsTheyShould) {
+    // The emulated clock may lead the wall clock by retrace waits and by a speed, trail it by
+    // the time computing takes, and be let go of when it is more than 100 ms behind.
+    const std::array<PacingCase, 11> cases{{
+        {"paced lead is slept", 1000, Turn::service, 5, 2, 0, 3, 5, 5},
+        {"paced lead under 200 us is not worth a sleep", 1000, Turn::service, 2.15, 2, 0, 0, 2.15,
+         2},
+        {"paced, a little behind: the wall clock keeps its lead", 1000, Turn::service, 50, 120, 0,
+         0, 50, 120},
+        {"paced, stalled: the lag is cut to 100 ms", 1000, Turn::service, 50, 1050, 0, 0, 50, 150},
+        {"unlimited catches up with the wall clock", 0, Turn::service, 5, 30, 0, 0, 30, 30},
+        {"unlimited, stalled: 100 ms of the stall kept", 0, Turn::service, 5, 2005, 0, 0, 105, 105},
+        {"unlimited ahead: nothing to do", 0, Turn::service, 40, 30, 0, 0, 40, 30},
+        {"retrace wait sleeps until its end", 0, Turn::wait_until, 5, 5, 20, 15, 5, 20},
+        {"retrace wait after a stall starts from now", 0, Turn::wait_until, 5, 520, 20, 0, 5, 20},
+        {"retrace wait already over after a short lag", 0, Turn::wait_until, 5, 60, 20, 0, 5, 60},
+        // No refresh yet: one refresh period of about 70 Hz passes per wake.
+        {"key wait wakes after 250 ms and moves one refresh on", 0, Turn::idle, 10, 10, 0, 250,
+         14.268, 14.268},
+    }};
+    pc::Machine& machine = pc::the_pc();
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.reset();
+        host::HostSettings settings;
+        settings.speed = c.speed;
+        TestClockHost host(settings);
+        host.start(machine);
+        const Clock::time_point start = host.wall;
+        machine.advance_to(to_ns(c.emulated_ms));
+        host.wall = start + nanoseconds(to_ns(c.wall_ms));
+        switch (c.turn) {
+            case Turn::service:
+                host.service(machine.now_ns());
+                break;
+            case Turn::wait_until:
+                host.wait_until(to_ns(c.until_ms));
+                break;
+            case Turn::idle:
+                host.idle(machine.now_ns());
+                break;
+        }
+        const double slept_ms = std::chrono::duration<double, std::milli>(host.slept).count();
+        EXPECT_DOUBLE_EQ(slept_ms, c.slept_ms);
+        EXPECT_DOUBLE_EQ(in_ms(machine.now_ns()), c.emulated_after_ms);
+        EXPECT_DOUBLE_EQ(in_ms(host.emulated_time(host.wall)), c.mapped_ms);
+    }
+}
+
+}  // namespace
