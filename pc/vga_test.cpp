@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "common/screen/screen.hpp"
 #include "pc/machine_test_support.hpp"
@@ -273,54 +274,76 @@ void attribute(uint8_t index, uint8_t value) {
     screen::port_out(0x3C0, value);
 }
 
-TEST_F(Vga, OtherRegistersReshapeThePictureTheWayTheyShould) {
+// One register's effect on mode 12h with pixels at (0, 0) and (0, 1) in colour 15 and at
+// (0, 479) in colour 6: the writes that set it, and what the frame must then show.
+struct RegisterEffect {
+    const char* name;
+    void (*set)();
+    void (*check)(const pc::Frame& frame);
+};
+
+const RegisterEffect register_effects[] = {
+    {"ColourPlaneEnable", [] { attribute(0x12, 0x01); },  // only plane 0 reaches the palette
+     [](const pc::Frame& f) { EXPECT_EQ(f.at(0, 0), 0x01); }},
+    {"ColourSelect",
+     [] {
+         attribute(0x10, 0x81);  // palette bits 5-4 from the colour select register
+         attribute(0x14, 0x0E);  // bits 7-6 = 3, bits 5-4 = 2
+     },
+     [](const pc::Frame& f) { EXPECT_EQ(f.at(0, 0), 0xEF); }},
+    {"ClockingModeNineDotCharacters",
+     [] { screen::write_vga_register(0x3C4, 0x01, 0x00); },  // 720 pixels per line
+     [](const pc::Frame& f) {
+         EXPECT_EQ(f.width, 720);
+         EXPECT_EQ(f.at(8, 0), 0);  // the ninth dot of each character is blank
+     }},
+    {"VerticalDisplayEnd",
+     [] { screen::write_vga_register(0x3D4, 0x12, 0x3F); },  // display end 13Fh: 320 lines
+     [](const pc::Frame& f) { EXPECT_EQ(f.height, 320); }},
+    {"MaxScanLineDoubleScan",
+     [] { screen::write_vga_register(0x3D4, 0x09, 0x80); },  // each line twice
+     [](const pc::Frame& f) {
+         EXPECT_EQ(f.height, 480);
+         EXPECT_TRUE(f.lines_doubled);
+         EXPECT_EQ(f.at(0, 0), 0x3F);
+         EXPECT_EQ(f.at(0, 3), 0x3F);
+         EXPECT_EQ(f.at(0, 4), 0x00);
+     }},
+    // Split screen: after the line compare line, the picture starts again from address 0.
+    {"LineCompare",
+     [] {
+         screen::write_vga_register(0x3D4, 0x0C, (80 * 470) >> 8);
+         screen::write_vga_register(0x3D4, 0x0D, (80 * 470) & 0xFF);
+         screen::write_vga_register(0x3D4, 0x18, 100);
+         screen::write_vga_register(0x3D4, 0x07, 0x2E);  // line compare bit 8 (writable though
+         screen::write_vga_register(0x3D4, 0x09, 0x00);  // 0-7 are protected) and bit 9 clear
+         screen::write_vga_register(0x3D4, 0x06, 0x00);
+         EXPECT_EQ(pc::the_pc().vga().regs().crtc[0x06], 0x0B);
+     },
+     [](const pc::Frame& f) {
+         EXPECT_EQ(f.at(0, 9), 0x14);  // line 479 of memory shown on line 9
+         EXPECT_EQ(f.at(0, 101), 0x3F);
+         EXPECT_EQ(f.at(0, 102), 0x3F);
+         EXPECT_EQ(f.at(0, 103), 0x00);
+     }},
+};
+
+class RegisterReshapesThePicture : public pc::MachineTest,
+                                   public ::testing::WithParamInterface<RegisterEffect> {};
+
+TEST_P(RegisterReshapesThePicture, TheWayItShould) {
     screen::select_video_mode(0x12);
     screen::bios_pixel(0, 0, 15);
     screen::bios_pixel(0, 1, 15);
     screen::bios_pixel(0, 479, 6);
-
-    attribute(0x12, 0x01);  // colour plane enable: only plane 0 reaches the palette
-    EXPECT_EQ(frame().at(0, 0), 0x01);
-    attribute(0x12, 0x0F);
-
-    attribute(0x10, 0x81);  // palette bits 5-4 from the colour select register
-    attribute(0x14, 0x0E);  // bits 7-6 = 3, bits 5-4 = 2
-    EXPECT_EQ(frame().at(0, 0), 0xEF);
-    attribute(0x10, 0x01);
-    attribute(0x14, 0x00);
-
-    screen::write_vga_register(0x3C4, 0x01, 0x00);  // 9-dot characters: 720 pixels per line
-    EXPECT_EQ(frame().width, 720);
-    EXPECT_EQ(frame().at(8, 0), 0);  // the ninth dot of each character is blank
-    screen::write_vga_register(0x3C4, 0x01, 0x01);
-
-    screen::write_vga_register(0x3D4, 0x12, 0x3F);  // display end 13Fh: 320 lines
-    EXPECT_EQ(frame().height, 320);
-    screen::write_vga_register(0x3D4, 0x12, 0xDF);
-
-    screen::write_vga_register(0x3D4, 0x09, 0x80);  // double scan: each line twice
-    const pc::Frame& doubled = frame();
-    EXPECT_EQ(doubled.height, 480);
-    EXPECT_TRUE(doubled.lines_doubled);
-    EXPECT_EQ(doubled.at(0, 0), 0x3F);
-    EXPECT_EQ(doubled.at(0, 3), 0x3F);
-    EXPECT_EQ(doubled.at(0, 4), 0x00);
-    screen::write_vga_register(0x3D4, 0x09, 0x40);
-
-    // Split screen: after the line compare line, the picture starts again from address 0.
-    screen::write_vga_register(0x3D4, 0x0C, (80 * 470) >> 8);
-    screen::write_vga_register(0x3D4, 0x0D, (80 * 470) & 0xFF);
-    screen::write_vga_register(0x3D4, 0x18, 100);
-    screen::write_vga_register(0x3D4, 0x07, 0x2E);  // line compare bit 8 (writable though
-    screen::write_vga_register(0x3D4, 0x09, 0x00);  // 0-7 are protected) and bit 9 clear
-    screen::write_vga_register(0x3D4, 0x06, 0x00);
-    EXPECT_EQ(pc::the_pc().vga().regs().crtc[0x06], 0x0B);
-    const pc::Frame& split = frame();
-    EXPECT_EQ(split.at(0, 9), 0x14);  // line 479 of memory shown on line 9
-    EXPECT_EQ(split.at(0, 101), 0x3F);
-    EXPECT_EQ(split.at(0, 102), 0x3F);
-    EXPECT_EQ(split.at(0, 103), 0x00);
+    GetParam().set();
+    GetParam().check(frame());
 }
+
+INSTANTIATE_TEST_SUITE_P(Vga, RegisterReshapesThePicture, ::testing::ValuesIn(register_effects),
+                         [](const ::testing::TestParamInfo<RegisterEffect>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(Vga, PelPanningShiftsTheLineLeft) {
     screen::select_video_mode(0x12);
