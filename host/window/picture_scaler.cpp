@@ -1,7 +1,6 @@
 #include "host/window/picture_scaler.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace host {
@@ -63,21 +62,28 @@ RepeatAcross repeat_across_for(int repeat) {
 
 }  // namespace
 
-std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int repeat, int destination) {
-    // Destination pixel centres mapped into the repeated picture; the blend weight is the
-    // part of the neighbour under the sample, so within a repeated pixel it is zero.
+std::vector<PictureScaler::Tap> PictureScaler::taps(int source, int destination) {
+    // Destination pixel i covers [i * source, (i + 1) * source) in units of 1/destination of a
+    // source pixel. Inside one source pixel it takes that pixel's colour unchanged; across an
+    // edge it is blended by the share of it that lies beyond the edge. (Shrinking, that share
+    // may span several pixels; it is all given to the next one.)
     std::vector<Tap> result(static_cast<size_t>(std::max(destination, 0)));
-    const int repeated = source * repeat;
-    const double step = static_cast<double>(repeated) / destination;
+    const int64_t span = source;
+    const int64_t unit = destination;
     for (int i = 0; i < destination; ++i) {
-        const double at = std::clamp((i + 0.5) * step - 0.5, 0.0, repeated - 1.0);
-        const int low = static_cast<int>(at);
-        const int high = std::min(low + 1, repeated - 1);
+        const int64_t start = i * span;
+        const int64_t end = start + span;
+        const auto first = static_cast<int>(start / unit);
+        const int64_t edge = (first + 1) * unit;
         Tap& tap = result[static_cast<size_t>(i)];
-        tap.first = low / repeat;
-        tap.second = high / repeat;
-        tap.weight = tap.first == tap.second ? 0 : static_cast<uint32_t>((at - low) * 256.0 + 0.5);
-        if (tap.weight >= 256) tap = {tap.second, tap.second, 0};
+        tap = {first, first, 0};
+        if (end <= edge || first + 1 >= source) continue;
+        const auto weight = static_cast<uint32_t>(((end - edge) * 256 + span / 2) / span);
+        if (weight >= 256) {
+            tap = {first + 1, first + 1, 0};
+        } else if (weight != 0) {
+            tap = {first, first + 1, weight};
+        }
     }
     return result;
 }
@@ -96,7 +102,7 @@ bool PictureScaler::prepare(int width, int height, const Placement& placement,
     height_ = height;
     placement_ = placement;
     surface_ = surface;
-    columns_ = taps(width, placement.repeat_x, placement.width);
+    columns_ = taps(width, placement.width);
     first_column_.clear();
     blend_across_ = false;
     for (const Tap& tap : columns_) {
@@ -104,7 +110,7 @@ bool PictureScaler::prepare(int width, int height, const Placement& placement,
         blend_across_ = blend_across_ || tap.weight != 0;
     }
     line_colours_.assign(static_cast<size_t>(width), 0);
-    lines_ = taps(height, placement.repeat_y, placement.height);
+    lines_ = taps(height, placement.height);
     for (std::vector<uint32_t>& scaled : scaled_)
         scaled.assign(static_cast<size_t>(placement.width), 0);
     drawn_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);

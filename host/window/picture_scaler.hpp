@@ -1,6 +1,7 @@
 #pragma once
-// Draws a picture into 32-bit pixels at a placement: each picture pixel repeated by whole
-// steps, and only what remains of a step blended between neighbours (sharp interpolation).
+// Draws a picture into 32-bit pixels at a placement: a window pixel that lies inside one
+// picture pixel shows its colour exactly, and only one that straddles an edge between two is
+// blended, by how much of each it covers (sharp interpolation).
 // Done on the CPU because it is cheap at this size and costs the same on every display.
 #include <array>
 #include <cstdint>
@@ -35,12 +36,12 @@ class PictureScaler {
   private:
     using Colours = std::array<uint32_t, 256>;
     // Where destination column or line i takes its pixels: `first`, blended towards `second`
-    // by weight/256.
+    // by weight/256, the share of the destination pixel that `second` covers.
     struct Tap {
         int first = 0, second = 0;
         uint32_t weight = 0;
     };
-    static std::vector<Tap> taps(int source, int repeat, int destination);
+    static std::vector<Tap> taps(int source, int destination);
     // True when the geometry changed, and with it every line.
     bool prepare(int width, int height, const Placement& placement, const Surface& surface);
     void paint_background(const Placement& p, const Surface& surface, uint32_t background);

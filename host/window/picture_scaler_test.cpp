@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -101,6 +102,88 @@ TEST(PictureScaler, RemainingFractionIsBlendedOnlyAtPixelEdges) {
         EXPECT_EQ(canvas.at(100, y), colours[frame->picture_at(33, line)]) << line;
     }
 }
+
+// Stripes of black and white one picture pixel wide, across or down: a window pixel inside
+// one stripe shows it exactly, one across the edge between two shows the share of white it
+// covers, worked out here as an area.
+struct StripeFit {
+    int width, height;
+    bool doubled;
+    int window_width, window_height;
+};
+
+class StripesThroughTheScaler : public ::testing::TestWithParam<StripeFit> {};
+
+// Grey level that window pixels [index, index + 1) show of alternating black and white picture
+// pixels, `source` of them in `destination` window pixels.
+double white_share(int index, int source, int destination) {
+    const double from = static_cast<double>(index) * source / destination;
+    const double to = static_cast<double>(index + 1) * source / destination;
+    double white = 0;
+    for (int pixel = static_cast<int>(from); pixel < to && pixel < source; ++pixel) {
+        if (pixel % 2 == 1) white += std::min(to, pixel + 1.0) - std::max(from, 1.0 * pixel);
+    }
+    return white / (to - from);
+}
+
+TEST_P(StripesThroughTheScaler, KeepsExactColoursInsidePixelsAndBlendsEdgesByArea) {
+    const StripeFit& c = GetParam();
+    for (const bool across : {true, false}) {
+        auto frame = pattern(c.width, c.height, c.doubled);
+        for (int y = 0; y < frame->height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const int line = c.doubled ? y / 2 : y;
+                frame->pixels[static_cast<size_t>(y * c.width + x)] =
+                    static_cast<uint8_t>((across ? x : line) % 2);
+            }
+        }
+        std::array<uint32_t, 256> colours{};
+        colours[0] = 0xFF000000u;
+        colours[1] = 0xFFFFFFFFu;
+        Canvas canvas(c.window_width, c.window_height);
+        const host::Placement p =
+            host::fit_picture(c.width, c.height, c.window_width, c.window_height);
+        host::PictureScaler().draw(*frame, colours, p, canvas.surface, background);
+        const int source = across ? c.width : c.height;
+        const int destination = across ? p.width : p.height;
+        int exact = 0;
+        for (int i = 0; i < destination; ++i) {
+            const uint32_t shown = across ? canvas.at(p.x + i, p.y + p.height / 2)
+                                          : canvas.at(p.x + p.width / 2, p.y + i);
+            const double share = white_share(i, source, destination);
+            const double grey = shown & 0xFF;
+            if (share == 0 || share == 1) {
+                ASSERT_EQ(shown, share == 0 ? colours[0] : colours[1])
+                    << (across ? "column " : "line ") << i;
+                ++exact;
+            } else {
+                ASSERT_NEAR(grey, 255 * share, 1.5) << (across ? "column " : "line ") << i;
+            }
+        }
+        // Whole steps leave nothing blended; a fraction blends at most one window pixel per
+        // picture edge.
+        if (destination % source == 0) {
+            EXPECT_EQ(exact, destination);
+        }
+        EXPECT_GE(exact, destination - (source - 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, StripesThroughTheScaler,
+    ::testing::Values(StripeFit{640, 480, false, 960, 720},     // 1.5
+                      StripeFit{640, 480, false, 1000, 750},    // 1.5625
+                      StripeFit{640, 480, false, 1920, 1200},   // 2.5 across and down
+                      StripeFit{640, 480, false, 1280, 960},    // whole steps
+                      StripeFit{320, 200, true, 960, 720},      // 3 across, 3.6 down
+                      StripeFit{320, 200, true, 1920, 1080},    // 4.5 across, 5.4 down
+                      StripeFit{320, 200, true, 1600, 1200},    // 5 x 6
+                      StripeFit{640, 480, false, 1900, 1427}),  // an odd size: 2.96875
+    [](const auto& param_info) {
+        const StripeFit& c = param_info.param;
+        return std::to_string(c.width) + "x" + std::to_string(c.height) + "_in_" +
+               std::to_string(c.window_width) + "x" + std::to_string(c.window_height);
+    });
 
 TEST(PictureScaler, ShrinksIntoASmallWindow) {
     const Scene scene(640, 480, false, 100, 90);
