@@ -1,5 +1,5 @@
 // What drawing one refresh into the window costs: every line changed, at the window sizes a
-// user sees most.
+// user sees most (960 x 720 for 640 x 480: blended both ways).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -35,6 +35,7 @@ void draw_refresh(benchmark::State& state, int width, int height, bool doubled, 
 
 BENCHMARK_CAPTURE(draw_refresh, blocks_960x720, 320, 200, true, 960, 720);
 BENCHMARK_CAPTURE(draw_refresh, blocks_1600x1200, 320, 200, true, 1600, 1200);
+BENCHMARK_CAPTURE(draw_refresh, mode12_960x720, 640, 480, false, 960, 720);
 BENCHMARK_CAPTURE(draw_refresh, mode12_1280x960, 640, 480, false, 1280, 960);
 BENCHMARK_CAPTURE(draw_refresh, mode12_1920x1080, 640, 480, false, 1920, 1080);
 
