@@ -28,6 +28,10 @@ class Host : public pc::HostLink {
     // The program ended at emulated time `end_ns`: completes what was being recorded;
     // throws std::runtime_error on an I/O error.
     virtual void finish(uint64_t end_ns) = 0;
+    // After finish(): a program that ended by itself with exit status `code` stays in view,
+    // its last graphics picture shown until a key is pressed or the window is closed. A run
+    // ended from outside (Esc, a signal, the window closed) is not held, nor one nobody sees.
+    virtual void hold_end(int code) = 0;
     // Restores everything start() changed; safe to call more than once.
     virtual void shutdown() = 0;
 };

@@ -25,6 +25,8 @@ class HostBase : public Host {
     void console_out(uint8_t byte) override;
     // Completes the recording at the program's end.
     void finish(uint64_t end_ns) override;
+    // Nothing is shown, so nothing is held.
+    void hold_end(int) override {}
     // Flushes the console; safe to call more than once.
     void shutdown() override;
 

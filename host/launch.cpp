@@ -62,6 +62,15 @@ void complete_outputs(Host& host, pc::Machine& machine, const std::string& shot_
     }
 }
 
+// A failing host while the end is held is reported; the exit status stays the program's.
+void hold_end(Host& host, int code, std::vector<std::string>& problems) {
+    try {
+        host.hold_end(code);
+    } catch (const std::exception& error) {
+        problems.emplace_back(error.what());
+    }
+}
+
 }  // namespace
 
 int launch(const char* argv0, void (*body)()) {
@@ -85,14 +94,17 @@ int launch(const char* argv0, void (*body)()) {
     machine.attach(host.get());
     std::vector<std::string> problems;
     int code = 0;
+    bool host_failed = false;
     try {
         code = run_body(body);
     } catch (const std::exception& error) {
         problems.emplace_back(error.what());
         code = exit_host_failed;
+        host_failed = true;
     }
     machine.attach(nullptr);
     complete_outputs(*host, machine, settings.shot_path, problems);
+    if (!host_failed) hold_end(*host, code, problems);
     host->shutdown();
     // After the shutdown, so that a terminal host has given the screen back.
     for (const std::string& problem : problems) report(program, problem);

@@ -7,10 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "host/program.hpp"
 #include "pc/machine.hpp"
-#include "tests/support/harness.hpp"
+#include "tests/window_e2e_tools.hpp"
 
 namespace {
 
@@ -61,13 +62,25 @@ TEST(SpeedSineplot, RecordingLastsTheCountedOperationsDividedByTheSpeed) {
     }
 }
 
-// Wall seconds of a window run of sineplot, start-up and shutdown included.
+// Wall seconds from the start of a window run of sineplot to its end, start-up included: the
+// window then says so in its title and holds the picture until a key lets it go.
 double window_run_seconds(const std::string& speed) {
     testsupport::Environment env = {{"DOSVGA_HOST", "window"}};
     if (!speed.empty()) env.emplace_back("DOSVGA_SPEED", speed);
     const auto start = std::chrono::steady_clock::now();
-    const auto run = testsupport::run_program("sineplot", env);
+    testsupport::Process sineplot(testsupport::installed_path("sineplot"), env);
+    const std::string ended = "xdotool search --all --onlyvisible --pid " +
+                              std::to_string(sineplot.pid()) + " --name '^sineplot: ended'";
+    std::string window;
+    while (window.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        window = e2e::command_output(ended);
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(window.empty()) << "no window saying that sineplot has ended";
+    e2e::command_output("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) +
+                        " key space");
+    const auto run = sineplot.wait(std::chrono::seconds(20));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return wall.count();
 }
@@ -75,8 +88,8 @@ double window_run_seconds(const std::string& speed) {
 TEST(SpeedSineplot, WindowRunTakesItsEmulatedTimeOnTheWallClock) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
-    // A speed at which the whole run is two seconds of emulated time; opening and closing the
-    // window, as long as a run without a speed takes, comes on top.
+    // A speed at which the whole run is two seconds of emulated time; opening the window, as
+    // long as a run without a speed takes, comes on top.
     const uint64_t speed = sineplot_operations() / 2'000;
     const double unlimited = window_run_seconds("");
     const double paced = window_run_seconds(std::to_string(speed));

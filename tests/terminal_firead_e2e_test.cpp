@@ -170,11 +170,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalEnding,
                              return std::string(sigabbrev_np(param_info.param.signal));
                          });
 
-TEST(TerminalHost, ConsoleOutputComesAfterTheTerminalIsGivenBack) {
-    // The mandala's run-time error line, written while the picture was up, lands on the
-    // terminal's own screen once the program has ended.
+TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
+    // The mandala ends with its run-time error; its last picture stays up until a key is
+    // typed, and the error line, written while the picture was up, lands on the terminal's own
+    // screen once the program has given it back.
     Tmux tmux("DOSVGA_HOST=terminal", "mandala");
-    ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "mandala did not end";
+    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(tmux.ended()) << "the end was not held";
+    // Its square, red all over at the end, and nothing of the console yet.
+    EXPECT_NE(tmux.text().find("8;5;124"), std::string::npos);
+    EXPECT_EQ(tmux.text().find("Runtime error"), std::string::npos);
+    EXPECT_EQ(tmux.pane("#{alternate_on}"), "1");
+
+    tmux.tmux("send-keys -t t x");
+    ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "a key did not let the end go";
     EXPECT_EQ(tmux.ending(), "205 0 1");
     EXPECT_NE(tmux.text().find("Runtime error 205 at "), std::string::npos);
     EXPECT_EQ(tmux.text().find(half_block), std::string::npos);

@@ -38,19 +38,31 @@ inline std::string command_output(const std::string& command) {
     return out;
 }
 
-// The fire advertisement's palette as its screenshot gives it.
-inline std::set<Rgb> firead_colours() {
-    const std::string shot = testsupport::temp_path("palette.png");
+// The colours of a program's screenshot, taken with the key script `keys`: the whole palette,
+// or with `used_only` just the colours its pixels show.
+inline std::set<Rgb> shot_colours(const std::string& program, const std::string& keys,
+                                  bool used_only) {
+    const std::string shot = testsupport::temp_path(program + "-palette.png");
     const auto run =
-        testsupport::run_program("firead", {{"DOSVGA_KEYS", "3:01"}, {"DOSVGA_SHOT", shot}});
+        testsupport::run_program(program, {{"DOSVGA_KEYS", keys}, {"DOSVGA_SHOT", shot}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     const testsupport::Picture picture = testsupport::read_png(shot);
     std::set<Rgb> colours;
-    for (int i = 0; i < picture.palette_size; ++i) {
-        const auto& entry = picture.palette[static_cast<size_t>(i)];
+    auto add = [&](size_t index) {
+        const auto& entry = picture.palette[index];
         colours.insert({entry[0], entry[1], entry[2]});
+    };
+    if (used_only) {
+        for (const uint8_t index : picture.pixels) add(index);
+    } else {
+        for (int i = 0; i < picture.palette_size; ++i) add(static_cast<size_t>(i));
     }
     return colours;
+}
+
+// The fire advertisement's palette as its screenshot gives it.
+inline std::set<Rgb> firead_colours() {
+    return shot_colours("firead", "3:01", false);
 }
 
 }  // namespace e2e

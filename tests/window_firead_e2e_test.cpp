@@ -2,92 +2,24 @@
 // fire at 4:3 in the middle of the screen, and the scripted Esc ends it with exit code 0;
 // keys typed in the window reach the program, Ctrl+F5 takes screenshots, and SIGTERM and
 // closing the window end it with 143 and 130.
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
-#include "tests/window_e2e_tools.hpp"
-
-// Last: its macros (None, Bool, Status...) would clash with the test framework's names.
-#include <X11/Xlib.h>
-
-extern char** environ;
+#include "tests/window_display.hpp"
 
 namespace {
 
+using e2e::ask_to_close;
+using e2e::black;
+using e2e::capture;
 using e2e::Rgb;
-
-// A private Xvfb server on a free display number, black root window, no window manager.
-class VirtualDisplay {
-  public:
-    VirtualDisplay(int width, int height) {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        const std::string fd = std::to_string(ready[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
-                                         screen, "-nolisten",  "tcp", "-br",     "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        close(ready[1]);
-        std::string number;
-        char c;
-        while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-struct Screen {
-    int width = 0, height = 0;
-    std::string rgb;
-    Rgb at(int x, int y) const {
-        const size_t i = 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + x);
-        return {static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]),
-                static_cast<uint8_t>(rgb[i + 2])};
-    }
-};
-
-// The whole X screen as ImageMagick's import captures it.
-Screen capture(const std::string& display) {
-    const std::string ppm = e2e::command_output("import -display " + e2e::quoted(display) +
-                                                " -window root -depth 8 ppm:- 2>/dev/null");
-    Screen screen;
-    std::istringstream in(ppm);
-    std::string magic;
-    int maximum = 0;
-    in >> magic >> screen.width >> screen.height >> maximum;
-    in.get();
-    if (magic != "P6" || maximum != 255) return {};
-    screen.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
-    if (screen.rgb.size() < 3 * static_cast<size_t>(screen.width * screen.height)) return {};
-    return screen;
-}
-
-constexpr Rgb black{0, 0, 0};
+using e2e::Screen;
+using e2e::VirtualDisplay;
 
 TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
     const std::set<Rgb> palette = e2e::firead_colours();
@@ -151,18 +83,11 @@ TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
 
 // The window's X id once the window is on the screen, empty until then.
 std::string window_id(const std::string& display) {
-    std::string id = e2e::command_output("DISPLAY=" + e2e::quoted(display) +
-                                         " xdotool search --onlyvisible --name '^firead$'");
-    return id.substr(0, id.find('\n'));
+    return e2e::window_id(display, "^firead$");
 }
 
 std::string await_window(const std::string& display) {
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string id = window_id(display);
-        if (!id.empty()) return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
+    return e2e::await_window(display, "^firead$");
 }
 
 TEST(WindowHost, KeysTypedInTheWindowReachThePortAndSigtermEndsWith143) {
@@ -231,34 +156,6 @@ TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
             ASSERT_EQ(picture.at(x, y), picture.at(x / 4 * 4, y / 4 * 4)) << x << "," << y;
         }
     }
-}
-
-// Asks the window to close as a window manager does (WM_DELETE_WINDOW), through the X
-// library loaded at run time.
-bool ask_to_close(const std::string& display, const std::string& window) {
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-    if (x11 == nullptr) return false;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-    auto intern =
-        reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
-    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
-        dlsym(x11, "XSendEvent"));
-    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-    Display* connection = open != nullptr ? open(display.c_str()) : nullptr;
-    bool sent = false;
-    if (connection != nullptr && intern != nullptr && send != nullptr && close != nullptr) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = std::stoul(window);
-        event.xclient.message_type = intern(connection, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(intern(connection, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        sent = send(connection, event.xclient.window, False, NoEventMask, &event) != 0;
-        close(connection);  // flushes the request
-    }
-    dlclose(x11);
-    return sent;
 }
 
 TEST(WindowHost, ClosingTheWindowEndsLikeAnInterrupt) {

@@ -66,6 +66,11 @@ class TerminalHost final : public RealTimeHost {
 
     void console_out(uint8_t byte) override { held_console_.push_back(static_cast<char>(byte)); }
 
+    // Without a terminal to type in, no key could ever let the end go.
+    void hold_end(int code) override {
+        if (input_fd_ >= 0) RealTimeHost::hold_end(code);
+    }
+
     void shutdown() override {
         if (std::exchange(started_, false)) {
             give_back_terminal();
@@ -86,6 +91,10 @@ class TerminalHost final : public RealTimeHost {
             char buffer[256];
             ssize_t count;
             while ((count = read(input_fd_, buffer, sizeof buffer)) > 0) {
+                if (holding()) {
+                    let_go();  // any key
+                    continue;
+                }
                 for (const TerminalKey& key :
                      keys_.feed(std::string_view(buffer, static_cast<size_t>(count)))) {
                     press(key);

@@ -15,17 +15,37 @@ Placement centred(int width, int height, int window_width, int window_height) {
     return p;
 }
 
+// Where the desktop's size is not known: small enough for any screen of today.
+constexpr WindowSize assumed_desktop{1024, 768};
+
+WindowSize largest_four_by_three(int width, int height) {
+    const long wide = static_cast<long>(width) * 3;
+    const long tall = static_cast<long>(height) * 4;
+    return wide <= tall ? WindowSize{width, static_cast<int>(wide / 4)}
+                        : WindowSize{static_cast<int>(tall / 3), height};
+}
+
 }  // namespace
+
+WindowSize window_size_for(int picture_width, int desktop_width, int desktop_height) {
+    if (desktop_width <= 0 || desktop_height <= 0) {
+        desktop_width = assumed_desktop.width;
+        desktop_height = assumed_desktop.height;
+    }
+    if (picture_width <= 0) return largest_four_by_three(desktop_width, desktop_height);
+    // k times the picture's width across, and three quarters of that down.
+    const long times = std::min(static_cast<long>(desktop_width) / picture_width,
+                                4L * desktop_height / (3L * picture_width));
+    if (times < 1) return largest_four_by_three(desktop_width, desktop_height);
+    return {static_cast<int>(picture_width * times),
+            static_cast<int>(3 * picture_width * times / 4)};
+}
 
 Placement fit_picture(int picture_width, int picture_height, int window_width, int window_height) {
     if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0) {
         return {};
     }
-    // The largest 4:3 area of the window.
-    const long wide = static_cast<long>(window_width) * 3;
-    const long tall = static_cast<long>(window_height) * 4;
-    const int fill_width = wide <= tall ? window_width : static_cast<int>(tall / 3);
-    const int fill_height = wide <= tall ? static_cast<int>(wide / 4) : window_height;
+    const auto [fill_width, fill_height] = largest_four_by_three(window_width, window_height);
 
     // Repetition steps that keep 4:3 exactly: across : down = 4h : 3w in lowest terms
     // (5 : 6 for 320 x 200, 1 : 1 for 640 x 480).

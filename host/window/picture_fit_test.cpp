@@ -41,4 +41,38 @@ INSTANTIATE_TEST_SUITE_P(Windows, PictureFit,
                              Case{720, 400, 720, 540, {0, 0, 720, 540, 1, 1, false}},
                              Case{320, 200, 0, 0, {0, 0, 0, 0, 1, 1, false}}));
 
+struct SizeCase {
+    int picture_width, desktop_width, desktop_height;
+    host::WindowSize expected;
+};
+
+class WindowSizeFor : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(WindowSizeFor, TakesTheLargestWholeEnlargementThatFits) {
+    const SizeCase& c = GetParam();
+    const host::WindowSize size =
+        host::window_size_for(c.picture_width, c.desktop_width, c.desktop_height);
+    EXPECT_EQ(size.width, c.expected.width);
+    EXPECT_EQ(size.height, c.expected.height);
+    // Never larger than the desktop.
+    EXPECT_LE(size.width, c.desktop_width > 0 ? c.desktop_width : 1024);
+    EXPECT_LE(size.height, c.desktop_height > 0 ? c.desktop_height : 768);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowSizeFor,
+                         ::testing::Values(
+                             // 640 x 480 on a 1920 x 1200 screen: twice, square pixels.
+                             SizeCase{640, 1920, 1200, {1280, 960}},
+                             // 320 x 200 there: five times across, 1200 lines exactly.
+                             SizeCase{320, 1920, 1200, {1600, 1200}},
+                             // A panel takes some height: one step less.
+                             SizeCase{320, 1920, 1170, {1280, 960}},
+                             SizeCase{640, 1920, 1080, {1280, 960}},
+                             SizeCase{640, 1366, 768, {640, 480}},
+                             SizeCase{320, 1024, 768, {960, 720}},
+                             // Smaller than the picture: the largest 4:3 area.
+                             SizeCase{640, 600, 400, {533, 400}},
+                             // Unknown: as if 1024 x 768.
+                             SizeCase{640, 0, 0, {640, 480}}, SizeCase{320, -1, 900, {960, 720}}));
+
 }  // namespace

@@ -1,7 +1,10 @@
 #include "host/window/real_time_host.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "host/end_signals.hpp"
 
 namespace host {
 namespace {
@@ -21,6 +24,8 @@ constexpr auto fine_sleep = std::chrono::milliseconds(2);
 // A wait shorter than this is not worth a wake-up (the retrace's own end comes two scan lines
 // after its start); emulated time is mapped to the wall clock absolutely, so nothing drifts.
 constexpr auto not_worth_sleeping = std::chrono::microseconds(200);
+// The make code of Esc: once it has reached the port, the run was ended from outside.
+constexpr uint8_t escape_make = 0x01;
 
 bool same_picture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.lines_doubled == b.lines_doubled &&
@@ -87,6 +92,7 @@ void RealTimeHost::pass_key_bytes() {
     if (key_bytes_.empty()) return;
     if (key_byte_unread_ && machine().key_port_reads() == reads_at_key_byte_) return;
     machine().deliver_key_byte(key_bytes_.front());
+    escape_delivered_ = escape_delivered_ || key_bytes_.front() == escape_make;
     key_bytes_.pop_front();
     key_byte_unread_ = true;
     reads_at_key_byte_ = machine().key_port_reads();
@@ -123,6 +129,39 @@ void RealTimeHost::idle(uint64_t now_ns) {
     const uint64_t step_to = std::min(wall_now, std::max(last_frame_ns_ + period, now_ns));
     if (wall_now > step_to) origin_ += nanoseconds(wall_now - step_to);
     if (step_to > now_ns) machine().advance_to(step_to);
+}
+
+void RealTimeHost::end_run(uint8_t code) {
+    ended_by_host_ = true;
+    throw pc::ProgramEnd{code};
+}
+
+void RealTimeHost::hold_end(int code) {
+    if (ended_by_host_ || pending_end_signal() != 0 || escape_reached_the_port()) return;
+    auto picture = std::make_unique<pc::Frame>();
+    if (!machine().graphics_picture(*picture)) return;
+    // What the program wrote is out before the wait, for whoever reads it.
+    std::fflush(stdout);
+    latest_ = std::move(picture);
+    key_bytes_.clear();
+    holding_ = true;
+    show(*latest_);
+    show_end(code);
+    while (holding_ && pending_end_signal() == 0) {
+        take_input();
+        if (holding_) wait_for_input(Clock::now() + key_wait_wake);
+    }
+    holding_ = false;
+}
+
+bool RealTimeHost::escape_reached_the_port() const {
+    if (escape_delivered_) return true;
+    if (!settings().key_script) return false;
+    const uint64_t reads = machine().key_port_reads();
+    return std::any_of(settings().key_script->begin(), settings().key_script->end(),
+                       [&](const pc::KeyScriptEntry& entry) {
+                           return entry.byte == escape_make && entry.read_number <= reads;
+                       });
 }
 
 bool RealTimeHost::scripted_keys_ahead() const {

@@ -24,6 +24,9 @@ class RealTimeHost : public HostBase {
     void service(uint64_t now_ns) override;
     void wait_until(uint64_t until_ns) override;
     void idle(uint64_t now_ns) override;
+    // Held unless Esc (01h) reached the key port, by a key or the key script, or the host
+    // ended the run; a key script that has run out releases nothing.
+    void hold_end(int code) override;
 
   protected:
     // Handles whatever input has arrived, without waiting.
@@ -36,6 +39,14 @@ class RealTimeHost : public HostBase {
     const pc::Frame* latest_frame() const { return latest_.get(); }
     // The earliest time the host itself needs a turn (a key to release); max() when none.
     virtual Clock::time_point next_own_deadline() const { return Clock::time_point::max(); }
+    // The hold has begun, showing the picture; the window says so in its title.
+    virtual void show_end(int /*code*/) {}
+    // While the end is held, input only lets it go (let_go()): nothing reaches the program.
+    bool holding() const { return holding_; }
+    void let_go() { holding_ = false; }
+    // The host ends the run itself (the window closed): throws pc::ProgramEnd{code}, and
+    // the end is not held.
+    [[noreturn]] void end_run(uint8_t code);
 
     // Hands a byte to the keyboard controller once the program has read the one before:
     // the keyboard holds what it sends until the controller's buffer has been read, so a key
@@ -55,6 +66,7 @@ class RealTimeHost : public HostBase {
   private:
     void sleep_until(Clock::time_point deadline);
     bool scripted_keys_ahead() const;
+    bool escape_reached_the_port() const;
     void pass_key_bytes();
     // With a machine speed the emulated clock leads: sleeps while it is ahead of the wall
     // clock; a machine too slow for its speed lets the wall clock go rather than race after it.
@@ -65,6 +77,9 @@ class RealTimeHost : public HostBase {
     std::unique_ptr<pc::Frame> latest_;
     std::deque<uint8_t> key_bytes_;
     bool key_byte_unread_ = false;
+    bool escape_delivered_ = false;  // by a key, not the script
+    bool ended_by_host_ = false;
+    bool holding_ = false;
     uint64_t reads_at_key_byte_ = 0;
     Clock::time_point origin_{};
     uint64_t last_frame_ns_ = 0;

@@ -1,6 +1,7 @@
 // The PC in an SDL2 window: the latest refresh at 4:3, sharp, centred; keys to port 60h.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -39,8 +40,10 @@ class WindowHost final : public RealTimeHost {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) sdl_failed("cannot open a window");
         sdl_started_ = true;
+        // Hidden until the first picture, which decides its size: it never shows at another.
         window_ = SDL_CreateWindow(settings().program_name.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, 960, 720, SDL_WINDOW_RESIZABLE);
+                                   SDL_WINDOWPOS_CENTERED, 960, 720,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (window_ == nullptr) sdl_failed("cannot open a window");
         RealTimeHost::start(machine);
     }
@@ -79,8 +82,10 @@ class WindowHost final : public RealTimeHost {
     // picture, and no waiting for the display's refresh, since the emulated one sets the pace.
     void present() {
         const pc::Frame* frame = latest_frame();
+        if (frame == nullptr) return;
+        if (!shown_) open_for(*frame);
         SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
-        if (frame == nullptr || window_surface == nullptr) return;
+        if (window_surface == nullptr) return;
         // Drawn in 0RGB; a window of another pixel format gets it converted.
         SDL_Surface* target = window_surface;
         if (window_surface->format->format != SDL_PIXELFORMAT_RGB888 &&
@@ -111,10 +116,33 @@ class WindowHost final : public RealTimeHost {
         }
     }
 
+    // The largest whole-number enlargement of the picture that fits the desktop's usable area,
+    // less the frame a window manager puts around the window, centred there.
+    void open_for(const pc::Frame& frame) {
+        shown_ = true;
+        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {};
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
+            top = left = bottom = right = 0;
+        }
+        const WindowSize size =
+            window_size_for(frame.width, usable.w - left - right, usable.h - top - bottom);
+        SDL_SetWindowSize(window_, size.width, size.height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_ShowWindow(window_);
+    }
+
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
-                throw pc::ProgramEnd{exit_window_closed};
+                if (holding()) {
+                    let_go();
+                    break;
+                }
+                end_run(exit_window_closed);
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -151,9 +179,24 @@ class WindowHost final : public RealTimeHost {
             if (!down) swallowed_ = SDL_SCANCODE_UNKNOWN;
             return;
         }
+        if (holding()) {
+            // A fresh press of a key of its own, not a modifier alone or one held from before.
+            if (down && key.repeat == 0 && !is_modifier(code)) let_go();
+            return;
+        }
         // A held key repeats its make code, as the keyboard's typematic does.
         const ScanBytes bytes = scan_code_bytes(code, down);
         for (int i = 0; i < bytes.count; ++i) send_key_byte(bytes.bytes[i]);
+    }
+
+    static bool is_modifier(SDL_Scancode code) {
+        return code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI;
+    }
+
+    void show_end(int code) override {
+        const std::string title = settings().program_name + ": ended with status " +
+                                  std::to_string(code) + " (press a key to close)";
+        SDL_SetWindowTitle(window_, title.c_str());
     }
 
     void toggle_fullscreen() {
@@ -174,6 +217,7 @@ class WindowHost final : public RealTimeHost {
 
     bool sdl_started_ = false;
     SDL_Window* window_ = nullptr;
+    bool shown_ = false;
     SDL_Surface* staging_ = nullptr;
     PictureScaler scaler_;
     std::array<uint32_t, 256> colours_{};
