@@ -6,9 +6,11 @@ namespace pc {
 
 void KeyboardController::reset() {
     script_.clear();
+    held_.clear();
     next_ = 0;
     reads_ = 0;
     data_ = 0;
+    full_ = false;
     interrupt_pending_ = false;
 }
 

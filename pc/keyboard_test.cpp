@@ -2,6 +2,8 @@
 // the BIOS keyboard buffer and tick count, and the host's idle and service turns.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "common/screen/screen.hpp"
 #include "pc/machine.hpp"
 #include "pc/machine_test_support.hpp"
@@ -66,6 +68,38 @@ TEST_F(Keyboard, WithInterruptsDisabledKeysAndTicksStayOutOfTheBios) {
     EXPECT_EQ(ticks(), 19u);
     machine.advance_to(4'000'000'000);
     EXPECT_EQ(ticks(), 19u + 18u);
+}
+
+TEST_F(Keyboard, EachByteWaitsInTheKeyboardUntilTheOneBeforeIsRead) {
+    screen::disable_interrupts();
+    pc::Machine& machine = pc::the_pc();
+    // Esc pressed and released before the program looks: it still sees the key down once.
+    machine.deliver_key_byte(0x01);
+    machine.deliver_key_byte(0x81);
+    EXPECT_EQ(screen::read_key_port(), 0x01);
+    EXPECT_EQ(screen::read_key_port(), 0x81);
+    EXPECT_EQ(screen::read_key_port(), 0x81);
+
+    // One byte in the controller and sixteen in the keyboard; the rest are lost.
+    const auto held = static_cast<uint8_t>(pc::KeyboardController::keyboard_buffer_bytes);
+    for (uint8_t byte = 0x10; byte <= 0x10 + held + 2; ++byte) machine.deliver_key_byte(byte);
+    for (uint8_t byte = 0x10; byte <= 0x10 + held; ++byte) {
+        EXPECT_EQ(screen::read_key_port(), byte);
+    }
+    EXPECT_EQ(screen::read_key_port(), 0x10 + held);
+}
+
+TEST_F(Keyboard, TheBiosHandlerTakesEachWaitingByteInTurn) {
+    pc::Machine& machine = pc::the_pc();
+    screen::disable_interrupts();
+    const std::array<uint8_t, 4> a_and_b{0x1E, 0x9E, 0x30, 0xB0};
+    for (const uint8_t byte : a_and_b) machine.deliver_key_byte(byte);
+    EXPECT_EQ(buffered_keys(), 0);
+    screen::enable_interrupts();
+    EXPECT_EQ(buffered_keys(), 2);
+    EXPECT_EQ(machine.system_memory().read_word(pc::bda::base + 0x1E), 0x1E61);
+    EXPECT_EQ(machine.system_memory().read_word(pc::bda::base + 0x20), 0x3062);
+    EXPECT_EQ(pc::the_pc().key_port_reads(), 0u);  // the handler's reads are not the program's
 }
 
 TEST_F(Keyboard, HostIdlesOnlyWhenTheKeyPortIsReadAndNothingElse) {

@@ -239,8 +239,9 @@ void Machine::dos_terminate(uint8_t code) {
 // ---- host side --------------------------------------------------------------------------
 
 void Machine::serve_keyboard() {
-    if (interrupts_enabled_ && keyboard_.take_interrupt()) {
-        bios_keyboard_interrupt(memory_, keyboard_.data());
+    // Each byte the handler reads lets the keyboard send the next one it holds.
+    while (interrupts_enabled_ && keyboard_.take_interrupt()) {
+        bios_keyboard_interrupt(memory_, keyboard_.handler_read());
     }
 }
 

@@ -54,7 +54,8 @@ class Machine {
     [[noreturn]] void dos_terminate(uint8_t code);                 // AH=4Ch: throws ProgramEnd
 
     // ---- host side ------------------------------------------------------------------
-    void deliver_key_byte(uint8_t byte);  // the keyboard controller received a scan-code byte
+    // The keyboard sends a scan-code byte; it waits in the keyboard until the one before is read.
+    void deliver_key_byte(uint8_t byte);
     void set_key_script(std::vector<KeyScriptEntry> script);
     uint64_t key_port_reads() const;
     uint64_t now_ns() const;
