@@ -15,9 +15,7 @@ Machine::Machine() {
     reset();
 }
 
-// A plain global rather than a function-local static: the_pc() sits on every video memory
-// access. Nothing reaches it before main(), and the ROM font it loads is constant-initialised.
-Machine the_machine;
+Machine Machine::the_one_;
 
 void Machine::reset() {
     vga_.reset();

@@ -118,14 +118,19 @@ class Machine {
     uint64_t last_key_read_op_ = 0;
     uint32_t key_reads_in_a_row_ = 0;
 
+    // A plain static rather than a function-local one: the_pc() sits on every video memory
+    // access. Nothing reaches it before main(), and the ROM font it loads is constant-initialised.
+    static Machine the_one_;
+    friend Machine& the_pc();
+
     Frame frame_{};    // scratch for frame_ready
     Frame picture_{};  // the last graphics display, captured at the mode set that left it
     bool has_picture_ = false;
 };
 
-extern Machine the_machine;  // reached through the_pc()
+// The one machine there is.
 inline Machine& the_pc() {
-    return the_machine;
+    return Machine::the_one_;
 }
 
 }  // namespace pc
