@@ -35,13 +35,13 @@ inline Real6 checked(const Unpacked& result) {
 
 inline Real6 real_add(Real6 a, Real6 b) {
     pc::count_operations();
-    return real6_core::checked(real6_core::add(real6_core::unpack(a), real6_core::unpack(b)));
+    return real6_core::checked(real6_core::add_bits(real6_core::bits48(a), real6_core::bits48(b)));
 }
 
 inline Real6 real_sub(Real6 a, Real6 b) {
     pc::count_operations();
     return real6_core::checked(
-        real6_core::add(real6_core::unpack(a), real6_core::negated(real6_core::unpack(b))));
+        real6_core::add_bits(real6_core::bits48(a), real6_core::bits48(b) ^ real6_core::sign_bit));
 }
 
 inline Real6 real_mul(Real6 a, Real6 b) {

@@ -64,10 +64,12 @@ constexpr uint64_t pick(uint64_t mask, uint64_t if_set, uint64_t if_clear) {
     return if_clear ^ ((if_clear ^ if_set) & mask);
 }
 
-// The working mantissas are added as signed numbers, so that both signs take one path: a sum
-// that carried out of bit 47 is shifted right once (its lowest bit lost), a difference left
-// until bit 47 is set, each with the exponent to match. Operands come in any order and any
-// sign, so the choices are made with masks rather than branches the processor would guess.
+// The sum of unpacked values, for the sine and cosine, where each step waits for the one
+// before: the choices follow from the exponents alone, which keeps that wait short. The working
+// mantissas are added as signed numbers, so that both signs take one path: a sum that carried
+// out of bit 47 is shifted right once (its lowest bit lost), a difference left until bit 47 is
+// set, each with the exponent to match. Operands come in any order and any sign, so the choices
+// are made with masks rather than branches the processor would guess.
 constexpr Unpacked add(Unpacked a, Unpacked b) {
     // Whole values are returned from separate branches, never chosen by a conditional
     // expression, which would send them through memory.
@@ -105,6 +107,61 @@ constexpr Unpacked add(Unpacked a, Unpacked b) {
     }
     const uint64_t working = (magnitude << leading_zeros) >> (64 - working_bits);
     return round_working(large_sign ^ (small_wins & sign_bit), exponent, working);
+}
+
+// A stored value's magnitude as one number in the order of magnitudes: the exponent in the top
+// byte above the mantissa with its leading one put back in the sign's place. Shifted left by a
+// byte, it is the working mantissa.
+constexpr uint64_t magnitude_key(uint64_t bits) {
+    return std::rotr(bits | leading_one, guard_bits);
+}
+
+// The same sum of two stored values, given as their bits, for the program's own additions and
+// subtractions, which rarely wait for each other: it takes fewer steps than add. The operands
+// are first ordered by magnitude, so that the smaller one, shifted to the larger one's
+// exponent, is added or taken away without the result ever turning negative. The choices are
+// conditional moves and masks rather than branches the processor would have to guess.
+constexpr Unpacked add_bits(uint64_t a, uint64_t b) {
+    const uint64_t key_a = magnitude_key(a);
+    const uint64_t key_b = magnitude_key(b);
+    const bool b_is_large = key_b >= key_a;
+    const uint64_t large_key = b_is_large ? key_b : key_a;
+    const uint64_t small_key = b_is_large ? key_a : key_b;
+    const uint64_t large_sign = (b_is_large ? b : a) & sign_bit;
+    const int large_exponent = static_cast<int>(large_key >> 56);
+    const int small_exponent = static_cast<int>(small_key >> 56);
+    const int distance = large_exponent - small_exponent;
+    const uint64_t large_working = large_key << guard_bits;
+    // A zero operand is the smaller one (whatever its other bytes), and the larger one is the
+    // sum; so is a larger one that the smaller cannot reach.
+    if (small_exponent == 0 || distance >= 41) [[unlikely]] {
+        if (large_exponent == 0) {
+            return zero;
+        }
+        return {large_exponent, large_sign, large_working};
+    }
+    const uint64_t opposite = static_cast<uint64_t>(static_cast<int64_t>((a ^ b) << 16) >> 63);
+    const uint64_t small_working = (small_key << guard_bits) >> distance;
+    const uint64_t magnitude = large_working + ((small_working ^ opposite) - opposite);
+    // Below 2^49, the sum converts to a double exactly, normalised: the exponent field says
+    // where its leading one is, the fraction field holds the 47 or 48 bits after it, and a
+    // carry out of the fraction while rounding lands in the exponent. That takes fewer steps
+    // than counting leading zeros on processors without an instruction for it. A zero sum
+    // converts to all zero bits, whose exponent is below every result's.
+    const auto number =
+        std::bit_cast<uint64_t>(static_cast<double>(static_cast<int64_t>(magnitude)));
+    constexpr int double_bias = 1023;
+    constexpr int fraction_bits = 52;
+    const int exponent_offset = large_exponent - double_bias - (working_bits - 1);
+    if (static_cast<int>(number >> fraction_bits) + exponent_offset <= 0) {
+        return zero;
+    }
+    // The 39 fraction bits kept, rounded by the next one.
+    constexpr int dropped_bits = fraction_bits - 39;
+    const uint64_t rounded = number + (uint64_t{1} << (dropped_bits - 1));
+    constexpr uint64_t fraction_mask = ~leading_one & ~guard_mask & ((uint64_t{1} << 48) - 1);
+    return {static_cast<int>(rounded >> fraction_bits) + exponent_offset, large_sign,
+            leading_one | ((rounded >> (dropped_bits - guard_bits)) & fraction_mask)};
 }
 
 // The same sum by the short way of each case, for the sine: there the same kinds of operands

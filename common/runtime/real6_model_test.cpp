@@ -162,15 +162,17 @@ TEST_F(Real6AgainstModel, AddSubMulDivAgreeOnEveryOperand) {
                          "mul", a, b));
         ASSERT_TRUE(same(real6_model::div(a, b), fast_outcome([&] { return real_div(a, b); }),
                          "div", a, b));
-        // The sine's own way to the same sums.
-        const real6_core::Unpacked by_cases =
-            real6_core::add_by_cases(real6_core::unpack(a), real6_core::unpack(b));
+        // The sine's own ways to the same sums.
         const real6_model::Outcome model_sum = real6_model::add(a, b);
-        ASSERT_EQ(by_cases.exponent > real6_core::largest_exponent, model_sum.fault != 0)
-            << ::testing::PrintToString(a) << " + " << ::testing::PrintToString(b);
-        if (model_sum.fault == 0) {
-            ASSERT_EQ(real6_core::pack(by_cases), model_sum.value)
+        for (const real6_core::Unpacked sum :
+             {real6_core::add(real6_core::unpack(a), real6_core::unpack(b)),
+              real6_core::add_by_cases(real6_core::unpack(a), real6_core::unpack(b))}) {
+            ASSERT_EQ(sum.exponent > real6_core::largest_exponent, model_sum.fault != 0)
                 << ::testing::PrintToString(a) << " + " << ::testing::PrintToString(b);
+            if (model_sum.fault == 0) {
+                ASSERT_EQ(real6_core::pack(sum), model_sum.value)
+                    << ::testing::PrintToString(a) << " + " << ::testing::PrintToString(b);
+            }
         }
     });
 }
