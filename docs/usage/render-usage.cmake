@@ -4,6 +4,7 @@
 #   <name>_usage.cpp     the --help and --version texts (program_usage of host/program.hpp)
 #   <name>.1             the manual page
 #   <name>.readme.txt    the description and the settings table as the README must say them
+#   dosvga-<name>.desktop.in  its desktop entry, Exec=@dosvga_exec@ filled in by the install
 #
 # A usage file is a list of entries, "KIND: line" or "KIND NAME: line", each followed by the
 # lines indented by two spaces that make up its longer text; "#" starts a comment line.
@@ -203,3 +204,12 @@ foreach(setting IN LISTS settings)
   string(APPEND readme "| `${setting}` | ${text} |\n")
 endforeach()
 file(WRITE "${OUT_DIR}/${PROGRAM}.readme.txt" "${readme}")
+
+# The desktop entry: the summary as its comment, capitalised.
+entry(category category unused)
+string(SUBSTRING "${summary}" 0 1 first)
+string(SUBSTRING "${summary}" 1 -1 rest)
+string(TOUPPER "${first}" first)
+file(WRITE "${OUT_DIR}/dosvga-${PROGRAM}.desktop.in"
+  "[Desktop Entry]\nType=Application\nName=${PROGRAM}\nComment=${first}${rest}\n"
+  "Exec=@dosvga_exec@\nIcon=dosvga-${PROGRAM}\nTerminal=false\nCategories=${category};\n")
