@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/record/recorder.hpp"
 #include "pc/host_link.hpp"
 #include "pc/machine.hpp"
 
@@ -23,6 +24,9 @@ struct HostSettings {
 
 class Host : public pc::HostLink {
   public:
+    // Every refresh from start() on also goes to `recorder`, which outlives the host; given
+    // before start().
+    virtual void record(Recorder* recorder) = 0;
     // Opens what the host shows the PC in (window, alternate screen); throws std::runtime_error.
     virtual void start(pc::Machine& machine) = 0;
     // The program ended at emulated time `end_ns`: completes what was being recorded;

@@ -1,6 +1,7 @@
 #include "host/host_base.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "host/end_signals.hpp"
 
@@ -10,10 +11,13 @@ HostBase::HostBase(HostSettings settings) : settings_(std::move(settings)) {
     catch_end_signals();
 }
 
+void HostBase::record(Recorder* recorder) {
+    recorder_ = recorder;
+}
+
 void HostBase::start(pc::Machine& machine) {
     machine_ = &machine;
     machine.set_speed(settings_.speed);
-    if (!settings_.record_path.empty()) recorder_ = Recorder::open(settings_.record_path);
 }
 
 void HostBase::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
@@ -25,11 +29,8 @@ void HostBase::console_out(uint8_t byte) {
 }
 
 void HostBase::finish(uint64_t end_ns) {
-    if (recorder_) {
-        // Dropped first: a failing trailer is reported once, not again at the next finish.
-        const std::unique_ptr<Recorder> recorder = std::move(recorder_);
-        recorder->finish(end_ns);
-    }
+    // Let go first: a failing trailer is reported once, not again at the next finish.
+    if (Recorder* recorder = std::exchange(recorder_, nullptr)) recorder->finish(end_ns);
 }
 
 void HostBase::shutdown() {

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "host/host.hpp"
-#include "host/record/recorder.hpp"
 
 namespace host {
 
@@ -16,8 +15,8 @@ class HostBase : public Host {
     // Catches SIGINT and SIGTERM from here on.
     explicit HostBase(HostSettings settings);
 
-    // Sets the machine's DOSVGA_SPEED and opens the DOSVGA_RECORD file (throws
-    // std::runtime_error if it cannot).
+    void record(Recorder* recorder) override;
+    // Sets the machine's DOSVGA_SPEED.
     void start(pc::Machine& machine) override;
     // Hands the refresh to the recording.
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override;
@@ -42,7 +41,7 @@ class HostBase : public Host {
   private:
     HostSettings settings_;
     pc::Machine* machine_ = nullptr;
-    std::unique_ptr<Recorder> recorder_;
+    Recorder* recorder_ = nullptr;
 };
 
 }  // namespace host

@@ -1,7 +1,6 @@
 #include "host/indexed_png.hpp"
 
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,72 +109,37 @@ bool read_stream(std::FILE* file, IndexedImage& picture, PngFailure& failure) {
     return true;
 }
 
-[[noreturn]] void fail(const std::string& path, const std::string& why) {
-    throw std::runtime_error("cannot write " + path + ": " + why);
-}
-
-// Writes and closes `file`; throws naming `path` on any error.
-void write_file(std::FILE* file, const IndexedImage& image, const std::string& path) {
-    PngFailure failure;
-    const bool written = write_stream(file, image, failure);
-    const int flush_error = std::fflush(file) != 0 ? errno : 0;
-    const int close_error = std::fclose(file) != 0 ? errno : 0;
-    if (!written) fail(path, failure.message);
-    if (flush_error != 0 || close_error != 0) {
-        fail(path, std::strerror(flush_error != 0 ? flush_error : close_error));
-    }
-}
-
-// Only a plain file (or nothing yet) is replaced by renaming a finished copy over it; a
-// device, a pipe or a symbolic link is written through, never replaced.
-bool replace_by_rename(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) != 0 ? errno == ENOENT : S_ISREG(status.st_mode);
-}
-
-void write_beside_and_rename(const IndexedImage& image, const std::string& path) {
-    std::string partial = path + ".XXXXXX";
-    const int fd = mkstemp(partial.data());
-    if (fd < 0) fail(path, std::strerror(errno));
-    // mkstemp makes the file private; a picture gets the permissions any new file would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, static_cast<mode_t>(0666 & ~mask));
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        std::remove(partial.c_str());
-        fail(path, std::strerror(errno));
-    }
-    try {
-        write_file(file, image, path);
-    } catch (const std::runtime_error&) {
-        std::remove(partial.c_str());
-        throw;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        const int rename_error = errno;
-        std::remove(partial.c_str());
-        fail(path, std::strerror(rename_error));
-    }
-}
-
 }  // namespace
 
-void write_indexed_png(const IndexedImage& image, const std::string& path) {
+void write_indexed_png(const IndexedImage& image, OutputFile& file) {
     if (image.width <= 0 || image.height <= 0 || image.palette_size < 1 ||
         image.palette_size > 256 ||
         image.pixels.size() !=
             static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
-        fail(path, "not a valid indexed picture");
+        file.fail("not a valid indexed picture");
     }
-    if (replace_by_rename(path)) {
-        write_beside_and_rename(image, path);
-        return;
+    const int fd = dup(file.fd());
+    std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        if (fd >= 0) close(fd);
+        file.fail(std::strerror(error));
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) fail(path, std::strerror(errno));
-    write_file(file, image, path);
+    PngFailure failure;
+    const bool written = write_stream(stream, image, failure);
+    const int flush_error = std::fflush(stream) != 0 ? errno : 0;
+    const int close_error = std::fclose(stream) != 0 ? errno : 0;
+    if (!written) file.fail(failure.message);
+    if (flush_error != 0 || close_error != 0) {
+        file.fail(std::strerror(flush_error != 0 ? flush_error : close_error));
+    }
+}
+
+void write_indexed_png(const IndexedImage& image, const std::string& path) {
+    OutputFile file(path, path);
+    write_indexed_png(image, file);
+    file.commit();
+    file.deliver();
 }
 
 IndexedImage read_indexed_png(const std::string& path) {

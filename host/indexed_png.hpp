@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.hpp"
+
 namespace host {
 
 struct IndexedImage {
@@ -16,10 +18,11 @@ struct IndexedImage {
     uint32_t phys_x = 0, phys_y = 0;
 };
 
-// A plain file is written beside `path` and renamed into place, so a failed write never leaves
-// half a picture there; a device, pipe or symbolic link is written through. Throws
+// Writes the picture to `path` as an OutputFile does (never half a picture there). Throws
 // std::runtime_error with a one-line message naming `path`.
 void write_indexed_png(const IndexedImage& image, const std::string& path);
+// Writes the picture into `file`, to be committed by the caller.
+void write_indexed_png(const IndexedImage& image, OutputFile& file);
 
 // Reads an 8-bit indexed PNG; throws std::runtime_error for anything else.
 IndexedImage read_indexed_png(const std::string& path);

@@ -5,8 +5,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/end_signals.hpp"
 #include "host/frame_picture.hpp"
 #include "host/host.hpp"
 #include "host/settings.hpp"
@@ -35,41 +37,56 @@ int run_body(void (*body)()) {
     }
 }
 
+// What fails is added to `problems` and stops nothing else.
+template <typename Step>
+void noting_problems(std::vector<std::string>& problems, Step step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        problems.emplace_back(error.what());
+    }
+}
+
 // A program that ends in text mode leaves the picture it showed last; one that never showed
 // a graphics picture leaves none, and no file is written.
-void write_shot(pc::Machine& machine, const std::string& path) {
+std::unique_ptr<OutputFile> write_shot(pc::Machine& machine, const std::string& path) {
     const auto frame = std::make_unique<pc::Frame>();
     if (!machine.graphics_picture(*frame)) {
         throw std::runtime_error("DOSVGA_SHOT: no graphics picture was shown; " + path +
                                  " not written");
     }
-    write_indexed_png(frame_picture(*frame), path);
+    auto file = std::make_unique<OutputFile>(path, path);
+    write_indexed_png(frame_picture(*frame), *file);
+    file->commit();
+    return file;
 }
 
-// The recording's end and the shot; what fails is added to `problems` and stops nothing else.
-void complete_outputs(Host& host, pc::Machine& machine, const std::string& shot_path,
-                      std::vector<std::string>& problems) {
-    try {
-        host.finish(machine.now_ns());
-    } catch (const std::exception& error) {
-        problems.emplace_back(error.what());
-    }
-    if (shot_path.empty()) return;
-    try {
-        write_shot(machine, shot_path);
-    } catch (const std::exception& error) {
-        problems.emplace_back(error.what());
-    }
+// Opened before the host starts, so that a recording that cannot be written shows nothing.
+std::unique_ptr<Recorder> open_recording(const HostSettings& settings) {
+    if (settings.record_path.empty()) return nullptr;
+    return Recorder::open(settings.record_path);
 }
 
-// A failing host while the end is held is reported; the exit status stays the program's.
-void hold_end(Host& host, int code, std::vector<std::string>& problems) {
-    try {
-        host.hold_end(code);
-    } catch (const std::exception& error) {
-        problems.emplace_back(error.what());
+// The recording and the shot. Files are complete when the program ends; a pipe gets its
+// contents only after the host's shutdown, since it may wait for its reader.
+struct Outputs {
+    std::unique_ptr<Recorder> recording;
+    std::unique_ptr<OutputFile> shot;
+
+    void complete(Host& host, pc::Machine& machine, const std::string& shot_path,
+                  std::vector<std::string>& problems) {
+        noting_problems(problems, [&] { host.finish(machine.now_ns()); });
+        if (shot_path.empty()) return;
+        noting_problems(problems, [&] { shot = write_shot(machine, shot_path); });
     }
-}
+    // False when something could not be delivered.
+    bool deliver(std::vector<std::string>& problems) {
+        const size_t before = problems.size();
+        if (recording) noting_problems(problems, [&] { recording->deliver(); });
+        if (shot) noting_problems(problems, [&] { shot->deliver(); });
+        return problems.size() == before;
+    }
+};
 
 }  // namespace
 
@@ -77,11 +94,14 @@ int launch(const char* argv0, void (*body)()) {
     const Surroundings surroundings = current_surroundings(argv0);
     const std::string& program = surroundings.program_name;
     HostSettings settings;
+    Outputs outputs;  // outlives the host, which records into it
     std::unique_ptr<Host> host;
     pc::Machine& machine = pc::the_pc();
     try {
         settings = parse_settings(surroundings);
+        outputs.recording = open_recording(settings);
         host = make_host(settings);
+        if (outputs.recording) host->record(outputs.recording.get());
         machine.reset();
         if (settings.key_script) machine.set_key_script(*settings.key_script);
         host->start(machine);
@@ -103,11 +123,14 @@ int launch(const char* argv0, void (*body)()) {
         host_failed = true;
     }
     machine.attach(nullptr);
-    complete_outputs(*host, machine, settings.shot_path, problems);
-    if (!host_failed) hold_end(*host, code, problems);
-    host->shutdown();
+    outputs.complete(*host, machine, settings.shot_path, problems);
+    if (!host_failed) noting_problems(problems, [&] { host->hold_end(code); });
     // After the shutdown, so that a terminal host has given the screen back.
+    host->shutdown();
+    const bool delivered = outputs.deliver(problems);
     for (const std::string& problem : problems) report(program, problem);
+    // A signal that stopped a pipe's wait for its reader ends the run as that signal does.
+    if (const int signal = pending_end_signal(); signal != 0 && !delivered) code = 128 + signal;
     return code;
 }
 

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "host/frame_picture.hpp"
+#include "host/output_file.hpp"
 #include "host/record/gif_clock.hpp"
 #include "host/record/recorder.hpp"
 
@@ -74,7 +74,8 @@ class ColourMap {
 // delay to the end can still be merged into it.
 class GifRecorder final : public Recorder {
   public:
-    GifRecorder(GifFileType* gif, std::string path) : gif_(gif), path_(std::move(path)) {}
+    GifRecorder(GifFileType* gif, std::unique_ptr<OutputFile> file)
+        : gif_(gif), file_(std::move(file)) {}
     ~GifRecorder() override {
         if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
     }
@@ -122,6 +123,12 @@ class GifRecorder final : public Recorder {
         GifFileType* gif = std::exchange(gif_, nullptr);
         int error = 0;
         if (EGifCloseFile(gif, &error) != GIF_OK) fail(error);
+        file_->commit();
+        finished_ = true;
+    }
+
+    void deliver() override {
+        if (finished_) file_->deliver();
     }
 
   private:
@@ -166,15 +173,19 @@ class GifRecorder final : public Recorder {
         screen_written_ = true;
     }
 
+    // After a failure nothing more is written, so that it is reported once, and the file that
+    // was at the path stays as it was.
     void check(int result) {
-        if (result != GIF_OK) fail(gif_->Error);
+        if (result == GIF_OK) return;
+        const int error = gif_->Error;
+        EGifCloseFile(std::exchange(gif_, nullptr), nullptr);
+        fail(error);
     }
-    [[noreturn]] void fail(int error) const {
-        throw std::runtime_error("cannot write recording " + path_ + ": " + GifErrorString(error));
-    }
+    [[noreturn]] void fail(int error) const { file_->fail(GifErrorString(error)); }
 
     GifFileType* gif_;
-    std::string path_;
+    std::unique_ptr<OutputFile> file_;
+    bool finished_ = false;
     std::optional<GifClock> clock_;
     Picture pending_;  // the latest refresh; how long it shows is not known yet
     Picture held_;     // committed with held_delay_cs_, not written yet
@@ -187,18 +198,17 @@ class GifRecorder final : public Recorder {
 }  // namespace
 
 std::unique_ptr<Recorder> Recorder::open(const std::string& path) {
-    // Opened here rather than by giflib, which would make the file private to its owner.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        throw std::runtime_error("cannot write recording " + path + ": " + std::strerror(errno));
-    }
+    auto file = std::make_unique<OutputFile>(path, "recording " + path);
+    // giflib closes the descriptor it is given; the file keeps its own.
+    const int fd = dup(file->fd());
+    if (fd < 0) file->fail(std::strerror(errno));
     int error = 0;
     GifFileType* gif = EGifOpenFileHandle(fd, &error);
     if (gif == nullptr) {
         ::close(fd);
-        throw std::runtime_error("cannot write recording " + path + ": " + GifErrorString(error));
+        file->fail(GifErrorString(error));
     }
-    return std::make_unique<GifRecorder>(gif, path);
+    return std::make_unique<GifRecorder>(gif, std::move(file));
 }
 
 }  // namespace host

@@ -40,10 +40,14 @@ class Process {
     pid_t pid() const { return pid_; }
     // True once the program has installed a handler for `signal` (read from /proc).
     bool catches(int signal) const;
+    // Reads standard output until it holds `text` (true) or `limit` has passed (false); what
+    // was read is still part of wait()'s result.
+    bool await_output(const std::string& text, std::chrono::seconds limit);
     // Collects all output and the exit status; kills the program after `limit`.
     RunResult wait(std::chrono::seconds limit = std::chrono::seconds(600));
 
   private:
+    std::string out_so_far_;
     pid_t pid_ = -1;
     int out_fd_ = -1;
     int err_fd_ = -1;

@@ -102,8 +102,26 @@ bool Process::catches(int signal) const {
     return false;
 }
 
+bool Process::await_output(const std::string& text, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (out_so_far_.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{out_fd_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+            return false;
+        }
+        char buffer[65536];
+        const ssize_t got = read(out_fd_, buffer, sizeof buffer);
+        if (got == 0) return false;
+        if (got > 0) out_so_far_.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+}
+
 RunResult Process::wait(std::chrono::seconds limit) {
     RunResult result;
+    result.out = std::move(out_so_far_);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};

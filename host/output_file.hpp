@@ -1,0 +1,69 @@
+#pragma once
+// The files the programs write (the shot, the recording, the window's screenshots), written so
+// that a failure never leaves half a file where a good one was.
+//
+// A plain file, or a name not taken yet, is written as a new file beside it and renamed into
+// place once complete; a symbolic link is followed to the file it names, which is replaced in
+// the same way, so the link stays. A replaced file keeps its permissions (and, where allowed,
+// its owner). A pipe gets the contents only at deliver(), which may wait for its reader, and
+// so is left until the host has shut down; a device is written directly.
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+class OutputFile {
+  public:
+    // Prepares `path`; throws std::runtime_error "cannot write <label>: <reason>" if it cannot be
+    // written. Nothing is changed at `path` before commit().
+    OutputFile(const std::string& path, std::string label);
+    // A new file in `directory` whose name is chosen at commit_new().
+    struct InDirectory {
+        std::string directory;
+    };
+    OutputFile(const InDirectory& where, std::string label);
+    // An uncommitted new file is removed.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Where the contents go; writers write through a duplicate of it and close their own.
+    int fd() const { return fd_; }
+
+    // The contents are complete: they take the target's place (a pipe keeps them for
+    // deliver()). Throws as the constructor does.
+    void commit();
+    // After commit(), for a pipe: writes the contents into it, waiting for its reader until an
+    // end signal (SIGINT, SIGTERM) arrives, and without waiting after one. Nothing for any
+    // other file. Throws as the constructor does.
+    void deliver();
+    // For a file made InDirectory: gives it `name` unless that name is taken (false then; the
+    // file stays unnamed for another try). Throws as the constructor does.
+    bool commit_new(const std::string& name);
+
+    [[noreturn]] void fail(const std::string& reason) const;
+
+  private:
+    enum class Kind { plain, pipe, device };
+
+    void prepare();
+    void create_beside();
+    // Closes what is open and removes an uncommitted new file.
+    void release();
+
+    std::string path_;
+    std::string label_;
+    Kind kind_ = Kind::plain;
+    int directory_fd_ = -1;       // plain: the directory the file is (or will be) in
+    std::string name_;            // plain: its name there, links followed
+    bool replaces_ = false;       // plain: a file of that name exists and is replaced
+    std::string new_name_;        // plain: the new file's name until commit
+    std::FILE* spool_ = nullptr;  // pipe: the contents until commit
+    int fd_ = -1;
+};
+
+// Whether `a` and `b` name the same file (links followed), or the same name not taken yet. A
+// device such as /dev/null is never counted as one file, since writing it twice loses nothing.
+bool same_output_file(const std::string& a, const std::string& b);
+
+}  // namespace host

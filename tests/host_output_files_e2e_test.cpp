@@ -1,0 +1,198 @@
+// DOSVGA_SHOT and DOSVGA_RECORD as files: pipes, full disks, links, permissions, long names.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/probe/probe_path.hpp"
+#include "tests/support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Process;
+using testsupport::run_program;
+using testsupport::temp_path;
+
+std::string contents(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+// Complete files: a GIF ends with its trailer, a PNG with its IEND chunk.
+bool complete_gif(const std::string& data) {
+    return data.rfind("GIF89a", 0) == 0 && data.size() > 6 && data.back() == ';';
+}
+bool complete_png(const std::string& data) {
+    static const std::string iend("IEND\xae\x42\x60\x82", 8);
+    return data.rfind("\x89PNG", 0) == 0 && data.size() > iend.size() &&
+           data.compare(data.size() - iend.size(), iend.size(), iend) == 0;
+}
+
+// Every name in `dir` with its size and hash (a link: where it points).
+std::map<std::string, std::string> listing(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const std::string data = entry.is_symlink() ? "" : contents(entry.path().string());
+        files[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                                         : std::to_string(data.size()) + " bytes, hash " +
+                                               std::to_string(std::hash<std::string>{}(data));
+    }
+    return files;
+}
+
+bool one_line(const std::string& text) {
+    return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+struct PipeCase {
+    const char* variable;
+    const char* label;  // how the message names the file
+    bool (*complete)(const std::string&);
+};
+
+// A pipe without a reader holds nothing up: the run ends and the host is shut down (the
+// console output is out) before the pipe is waited for; then a reader gets the whole file, or
+// Ctrl+C ends the wait with the status of an interrupt.
+TEST(OutputFiles, APipeIsWrittenAfterTheRunAndItsWaitEndsAtASignal) {
+    for (const PipeCase& c : {PipeCase{"DOSVGA_SHOT", "", complete_png},
+                              PipeCase{"DOSVGA_RECORD", "recording ", complete_gif}}) {
+        for (const bool reader_comes : {true, false}) {
+            SCOPED_TRACE(std::string(c.variable) + (reader_comes ? " read" : " interrupted"));
+            const std::string fifo = temp_path(reader_comes ? "read.fifo" : "unread.fifo");
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            Process probe(probe_path("probe_mode13"), {{c.variable, fifo}});
+            ASSERT_TRUE(probe.await_output("probe\r\n", std::chrono::seconds(60)));
+            if (reader_comes) {
+                EXPECT_TRUE(c.complete(contents(fifo)));
+                const auto result = probe.wait(std::chrono::seconds(60));
+                EXPECT_EQ(result.exit_code, 7);
+                EXPECT_EQ(result.err, "");
+            } else {
+                kill(probe.pid(), SIGINT);
+                const auto result = probe.wait(std::chrono::seconds(60));
+                EXPECT_EQ(result.exit_code, 130);
+                EXPECT_EQ(result.err, "probe_mode13: cannot write " + std::string(c.label) + fifo +
+                                          ": interrupted while waiting for a reader\n");
+            }
+            EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+        }
+    }
+}
+
+// A file size limit makes every write past it fail as a full disk does.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &before_);
+        const rlimit limit{bytes, before_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // Ignored, the signal is ignored by the programs started too: they see the error.
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &before_);
+        signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit before_{};
+    sighandler_t previous_;
+};
+
+struct FullDiskCase {
+    const char* variable;
+    const char* label;
+    int exit_code;  // a recording fails while the program runs, a shot after it
+};
+
+// The file a run could not complete is reported once and the good one from before is kept
+// byte for byte, also where a link leads to it; nothing else is left in the directory.
+TEST(OutputFiles, AFullDiskKeepsTheEarlierFileAndIsReportedOnce) {
+    for (const FullDiskCase& c :
+         {FullDiskCase{"DOSVGA_RECORD", "recording ", 1}, FullDiskCase{"DOSVGA_SHOT", "", 0}}) {
+        SCOPED_TRACE(c.variable);
+        const std::string dir = temp_path(c.variable);
+        fs::create_directories(dir);
+        const std::string target = dir + "/good", link = dir + "/link";
+        fs::create_symlink("good", link);
+        ASSERT_EQ(run_program("firead", {{"DOSVGA_KEYS", "5:01"}, {c.variable, target}}).exit_code,
+                  0);
+        const auto before = listing(dir);
+        ASSERT_GT(fs::file_size(target), 512U);
+        testsupport::RunResult result;
+        for (const std::string& path : {target, link}) {
+            const FileSizeLimit limit(512);
+            result = run_program("firead", {{"DOSVGA_KEYS", "200:01"}, {c.variable, path}});
+            EXPECT_EQ(result.exit_code, c.exit_code) << path;
+            EXPECT_EQ(result.err.rfind("firead: cannot write " + std::string(c.label) + path, 0),
+                      0U)
+                << result.err;
+            EXPECT_TRUE(one_line(result.err)) << result.err;
+        }
+        EXPECT_EQ(listing(dir), before);
+    }
+}
+
+TEST(OutputFiles, RewritingKeepsTheFilesPermissionsAndReplacesNoLink) {
+    const std::string shot = temp_path("private.png"), recording = temp_path("private.gif");
+    const std::string link = temp_path("link.png"), linked = temp_path("linked.png");
+    for (const std::string& path : {shot, recording, linked}) std::ofstream(path) << "old";
+    fs::create_symlink(linked, link);
+    fs::permissions(shot, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(recording, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(linked, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const std::string& path : {shot, link}) {
+        const auto result = run_program(
+            "firead",
+            {{"DOSVGA_KEYS", "5:01"}, {"DOSVGA_SHOT", path}, {"DOSVGA_RECORD", recording}});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_TRUE(complete_png(contents(shot)));
+    EXPECT_TRUE(complete_png(contents(linked)));
+    EXPECT_TRUE(complete_gif(contents(recording)));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(shot).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(recording).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(linked).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The longest name a directory takes (255 bytes) and the longest path (4,095 bytes).
+TEST(OutputFiles, TheLongestNamesAndPathsWork) {
+    const std::string dir = temp_path("long");
+    fs::create_directories(dir);
+    std::string deep = dir;
+    while (4095 - deep.size() - 1 > 255) {
+        deep += "/" + std::string(200, 'd');
+        fs::create_directories(deep);
+    }
+    const size_t leaf = 4095 - deep.size() - 1;
+    const struct {
+        std::string shot, recording;
+    } cases[] = {
+        {dir + "/" + std::string(251, 's') + ".png", dir + "/" + std::string(251, 'r') + ".gif"},
+        {deep + "/" + std::string(leaf - 4, 's') + ".png",
+         deep + "/" + std::string(leaf - 4, 'r') + ".gif"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.shot.size() == 4095 || fs::path(c.shot).filename().string().size() == 255);
+        const auto result = run_program(
+            "firead",
+            {{"DOSVGA_KEYS", "5:01"}, {"DOSVGA_SHOT", c.shot}, {"DOSVGA_RECORD", c.recording}});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(complete_png(contents(c.shot))) << c.shot.size();
+        EXPECT_TRUE(complete_gif(contents(c.recording))) << c.recording.size();
+    }
+}
+
+}  // namespace
