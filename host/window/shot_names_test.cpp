@@ -4,23 +4,53 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ShotNames, FollowTheHighestNumberAndIgnoreOtherFiles) {
+struct ShotDirectory : ::testing::Test {
     const fs::path dir = fs::temp_directory_path() / ("shot_names_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    EXPECT_EQ(host::next_shot_path(dir), dir / "dosvga-001.png");
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    void put(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
+    std::string read(const std::string& name) {
+        std::stringstream text;
+        text << std::ifstream(dir / name).rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(ShotDirectory, NumbersFollowTheHighestAndIgnoreOtherFiles) {
+    EXPECT_EQ(host::next_shot_number(dir), 1U);
     for (const char* name : {"dosvga-001.png", "dosvga-007.png", "dosvga-x.png", "dosvga-.png",
                              "dosvga-900.gif", "other-950.png"}) {
-        std::ofstream(dir / name).put('x');
+        put(name, "x");
     }
-    EXPECT_EQ(host::next_shot_path(dir), dir / "dosvga-008.png");
-    std::ofstream(dir / "dosvga-1234.png").put('x');
-    EXPECT_EQ(host::next_shot_path(dir), dir / "dosvga-1235.png");
-    fs::remove_all(dir);
+    EXPECT_EQ(host::next_shot_number(dir), 8U);
+    put("dosvga-1234.png", "x");
+    EXPECT_EQ(host::next_shot_number(dir), 1235U);
+    put("dosvga-1000000000.png", "x");
+    EXPECT_EQ(host::next_shot_number(dir), 1000000001U);
+    EXPECT_EQ(host::shot_name(8), "dosvga-008.png");
+    EXPECT_EQ(host::shot_name(1000000001), "dosvga-1000000001.png");
+}
+
+// What a directory that cannot be listed looks like: the count starts again at 1, and the
+// files already there must keep their contents.
+TEST_F(ShotDirectory, NamingTakesTheNextFreeNumberAndNeverReplaces) {
+    put("dosvga-001.png", "first");
+    put("dosvga-002.png", "second");
+    host::OutputFile file(host::OutputFile::InDirectory{dir.string()}, "a screenshot");
+    ASSERT_EQ(write(file.fd(), "third", 5), 5);
+    EXPECT_EQ(host::name_new_shot(file, 1), "dosvga-003.png");
+    EXPECT_EQ(read("dosvga-001.png"), "first");
+    EXPECT_EQ(read("dosvga-002.png"), "second");
+    EXPECT_EQ(read("dosvga-003.png"), "third");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
 }  // namespace

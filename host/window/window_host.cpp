@@ -207,9 +207,11 @@ class WindowHost final : public RealTimeHost {
     void take_screenshot() {
         const auto frame = std::make_unique<pc::Frame>();
         if (!machine().graphics_picture(*frame)) return;
-        const std::string path = next_shot_path(".").filename().string();
         try {
-            write_indexed_png(frame_picture(*frame), path);
+            const unsigned long first = next_shot_number(".");
+            OutputFile file(OutputFile::InDirectory{"."}, shot_name(first));
+            write_indexed_png(frame_picture(*frame), file);
+            name_new_shot(file, first);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: %s\n", settings().program_name.c_str(), error.what());
         }
