@@ -11,15 +11,17 @@
 #include "host/end_signals.hpp"
 #include "host/frame_picture.hpp"
 #include "host/host.hpp"
+#include "host/output_file.hpp"
 #include "host/settings.hpp"
+#include "host/settings_error.hpp"
 
 namespace host {
 namespace {
 
-// One line each, whatever a library put into its message.
+// One line each, whatever a library put into its message or a path holds.
 void report(const std::string& program, std::string message) {
     std::replace(message.begin(), message.end(), '\n', ' ');
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", escaped(program).c_str(), escaped(message).c_str());
 }
 
 std::unique_ptr<Host> make_host(const HostSettings& settings) {
@@ -64,6 +66,11 @@ std::unique_ptr<OutputFile> write_shot(pc::Machine& machine, const std::string& 
 // Opened before the host starts, so that a recording that cannot be written shows nothing.
 std::unique_ptr<Recorder> open_recording(const HostSettings& settings) {
     if (settings.record_path.empty()) return nullptr;
+    // The shot would replace the recording at the end.
+    if (!settings.shot_path.empty() && same_output_file(settings.shot_path, settings.record_path)) {
+        throw SettingsError("DOSVGA_SHOT: " + settings.shot_path +
+                            " is the file DOSVGA_RECORD writes; give each its own");
+    }
     return Recorder::open(settings.record_path);
 }
 
