@@ -13,8 +13,8 @@ bool is_hex_digit(char c) {
 }
 
 [[noreturn]] void refuse(size_t position, std::string_view entry, const std::string& why) {
-    throw SettingsError("DOSVGA_KEYS: entry " + std::to_string(position) + " \"" +
-                        std::string(entry) + "\" " + why);
+    throw SettingsError("DOSVGA_KEYS: entry " + std::to_string(position) + " " +
+                        shown_value(entry) + " " + why);
 }
 
 pc::KeyScriptEntry parse_entry(size_t position, std::string_view entry) {

@@ -24,8 +24,8 @@ std::string host_kind(const Surroundings& surroundings) {
     const std::string chosen = variable(surroundings, "DOSVGA_HOST");
     if (chosen == "window" || chosen == "terminal" || chosen == "headless") return chosen;
     if (!chosen.empty()) {
-        throw SettingsError("DOSVGA_HOST: unknown host \"" + chosen +
-                            "\" (window, terminal or headless)");
+        throw SettingsError("DOSVGA_HOST: unknown host " + shown_value(chosen) +
+                            " (window, terminal or headless)");
     }
     if (!variable(surroundings, "DISPLAY").empty() ||
         !variable(surroundings, "WAYLAND_DISPLAY").empty()) {
@@ -42,11 +42,11 @@ uint64_t speed(const std::string& text) {
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::invalid_argument || end != text.data() + text.size()) {
-        throw SettingsError("DOSVGA_SPEED: \"" + text +
-                            "\" is not a whole number of operations per millisecond");
+        throw SettingsError("DOSVGA_SPEED: " + shown_value(text) +
+                            " is not a whole number of operations per millisecond");
     }
     if (error == std::errc::result_out_of_range || value == 0 || value > fastest_speed) {
-        throw SettingsError("DOSVGA_SPEED: \"" + text + "\" is outside 1 to " +
+        throw SettingsError("DOSVGA_SPEED: " + shown_value(text) + " is outside 1 to " +
                             std::to_string(fastest_speed) + " operations per millisecond");
     }
     return value;

@@ -88,5 +88,34 @@ TEST(Settings, RefusesABadSpeedOrKeyScript) {
     EXPECT_THROW(parse_settings(with({{"DOSVGA_KEYS", "1:1"}})), SettingsError);
 }
 
+// A refused value is shown, never obeyed: control characters escaped, a long one cut.
+TEST(Settings, RefusedValuesAreEscapedAndCut) {
+    const struct {
+        const char* variable;
+        std::string value;
+        std::string message;
+    } cases[] = {
+        {"DOSVGA_KEYS", "1:01\r",
+         "DOSVGA_KEYS: entry 1 \"1:01\\r\" is not READ:BYTE (a read number from 1, two hex "
+         "digits)"},
+        {"DOSVGA_HOST", "\x1b[2J\t\n\x7f",
+         "DOSVGA_HOST: unknown host \"\\x1b[2J\\t\\n\\x7f\" (window, terminal or headless)"},
+        {"DOSVGA_SPEED", std::string(100000, '9'),
+         "DOSVGA_SPEED: \"" + std::string(40, '9') +
+             "\"... (100000 bytes) is outside 1 to 1000000000 operations per millisecond"},
+        {"DOSVGA_KEYS", "1:01,2:" + std::string(100000, 'x'),
+         "DOSVGA_KEYS: entry 2 \"2:" + std::string(38, 'x') +
+             "\"... (100002 bytes) is not READ:BYTE (a read number from 1, two hex digits)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_settings(with({{c.variable, c.value}}));
+            ADD_FAILURE() << c.message;
+        } catch (const SettingsError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host
