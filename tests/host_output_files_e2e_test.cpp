@@ -195,4 +195,84 @@ TEST(OutputFiles, TheLongestNamesAndPathsWork) {
     }
 }
 
+struct Hostile {
+    const char* what;
+    testsupport::Environment env;  // paths: "@/" stands for the scratch directory
+    int exit_code;
+    const char* shown;  // a part of the message
+};
+
+// Malformed settings and hostile output paths: each run says what it refuses in one line of
+// plain text, prints nothing else, and creates, replaces or damages no file.
+TEST(OutputFiles, HostileSettingsAndPathsAreRefusedInOneLineAndChangeNothing) {
+    const std::string dir = temp_path("scratch");
+    fs::create_directories(dir);
+    ASSERT_EQ(run_program("firead", {{"DOSVGA_KEYS", "3:01"},
+                                     {"DOSVGA_SHOT", dir + "/good.png"},
+                                     {"DOSVGA_RECORD", dir + "/good.gif"}})
+                  .exit_code,
+              0);
+    fs::create_symlink("good.gif", dir + "/to-good.gif");
+    fs::create_symlink("loop", dir + "/loop");
+    const auto before = listing(dir);
+    std::string too_long = "@";
+    while (too_long.size() < 4200) too_long += "/a";
+    const Hostile cases[] = {
+        {"host", {{"DOSVGA_HOST", "\x1b[2J"}}, 2, "unknown host \"\\x1b[2J\""},
+        {"key", {{"DOSVGA_KEYS", "1:01\r"}}, 2, "entry 1 \"1:01\\r\""},
+        {"long keys", {{"DOSVGA_KEYS", std::string(100000, '7')}}, 2, "... (100000 bytes)"},
+        {"keys order", {{"DOSVGA_KEYS", "5:01,3:81"}}, 2, "does not come after read 5"},
+        {"speed", {{"DOSVGA_SPEED", "-1"}, {"DOSVGA_RECORD", "@/new.gif"}}, 2, "DOSVGA_SPEED"},
+        {"record dir", {{"DOSVGA_RECORD", "@"}}, 2, "Is a directory"},
+        {"record nowhere", {{"DOSVGA_RECORD", "@/missing/x.gif"}}, 2, "No such file"},
+        {"record loop", {{"DOSVGA_RECORD", "@/loop"}}, 2, "Too many levels"},
+        {"record too long", {{"DOSVGA_RECORD", too_long}}, 2, "File name too long"},
+        {"record escapes",
+         {{"DOSVGA_RECORD", "@/\x1b]0;title\a/x.gif"}},
+         2,
+         "/\\x1b]0;title\\x07/x.gif"},
+        {"same file",
+         {{"DOSVGA_SHOT", "@/good.gif"}, {"DOSVGA_RECORD", "@/good.gif"}},
+         2,
+         "is the file DOSVGA_RECORD writes"},
+        {"same file by a link",
+         {{"DOSVGA_SHOT", "@/to-good.gif"}, {"DOSVGA_RECORD", "@/good.gif"}},
+         2,
+         "is the file DOSVGA_RECORD writes"},
+        {"same new name",
+         {{"DOSVGA_SHOT", "@/new.png"}, {"DOSVGA_RECORD", "@/../scratch/new.png"}},
+         2,
+         "is the file DOSVGA_RECORD writes"},
+        {"shot nowhere", {{"DOSVGA_SHOT", "@/missing/x.png"}}, 0, "No such file"},
+        {"shot dir", {{"DOSVGA_SHOT", "@"}}, 0, "Is a directory"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Environment env{{"DOSVGA_KEYS", "3:01"}};
+        size_t paths_shown = 0;  // paths are shown whole, settings cut
+        for (auto [name, value] : c.env) {
+            if (value.rfind("@", 0) == 0) value = dir + value.substr(1);
+            paths_shown += value.rfind("/", 0) == 0 ? value.size() : 0;
+            env.emplace_back(name, value);
+        }
+        const auto result = run_program("firead", env);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(one_line(result.err)) << result.err;
+        EXPECT_EQ(result.err.rfind("firead: ", 0), 0U) << result.err;
+        EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+        EXPECT_LT(result.err.size(), 200U + paths_shown) << result.err;
+        for (const char byte : result.err.substr(0, result.err.size() - 1)) {
+            EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f) << result.err;
+        }
+        EXPECT_EQ(listing(dir), before);
+    }
+    // Devices lose nothing by being written twice.
+    const auto result = run_program(
+        "firead",
+        {{"DOSVGA_KEYS", "3:01"}, {"DOSVGA_SHOT", "/dev/null"}, {"DOSVGA_RECORD", "/dev/null"}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+}
+
 }  // namespace
