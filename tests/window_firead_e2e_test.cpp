@@ -8,7 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/window_display.hpp"
 
@@ -114,12 +117,11 @@ TEST(WindowHost, KeysTypedInTheWindowReachThePortAndSigtermEndsWith143) {
     EXPECT_TRUE(window_id(display.name()).empty()) << "the window outlived the program";
 }
 
-TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
+// Starts firead in `directory` and presses Ctrl+F5 once for each of the `expected` shots,
+// each time until that file is there; then Esc.
+void take_shots(const std::string& directory, const std::vector<std::string>& expected) {
     VirtualDisplay display(1024, 768);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    const std::string directory = testsupport::temp_path("shots");
-    std::filesystem::create_directories(directory);
-    std::ofstream(directory + "/dosvga-004.png") << "an older shot";
     // Started by a shell, so that it runs in the directory the shots go to.
     const std::string started =
         e2e::command_output("cd " + e2e::quoted(directory) +
@@ -132,16 +134,32 @@ TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
     ASSERT_FALSE(id.empty()) << "no window";
     const std::string keys =
         "DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowfocus --sync " + id;
-    e2e::command_output(keys + " key ctrl+F5");
-    const std::string shot = directory + "/dosvga-005.png";
-    for (int tries = 0; tries < 100 && !std::filesystem::exists(shot); ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const std::string& name : expected) {
+        e2e::command_output(keys + " key ctrl+F5");
+        const std::string shot = directory + "/" + name;
+        for (int tries = 0; tries < 100 && !std::filesystem::exists(shot); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     e2e::command_output(keys + " key Escape");
     for (int tries = 0; tries < 100 && kill(pid, 0) == 0; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_NE(kill(pid, 0), 0) << "Esc after Ctrl+F5 did not end firead";
+}
+
+std::string contents(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
+    const std::string directory = testsupport::temp_path("shots");
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory + "/dosvga-004.png") << "an older shot";
+    const std::string shot = directory + "/dosvga-005.png";
+    take_shots(directory, {"dosvga-005.png"});
 
     ASSERT_TRUE(std::filesystem::exists(shot));
     const testsupport::Picture picture = testsupport::read_png(shot);
@@ -156,6 +174,23 @@ TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
             ASSERT_EQ(picture.at(x, y), picture.at(x / 4 * 4, y / 4 * 4)) << x << "," << y;
         }
     }
+}
+
+// Each shot is a new file: past the highest number there the count goes on, and a name that
+// is taken is never written again.
+TEST(WindowHost, CtrlF5NeverReplacesAFile) {
+    const std::string directory = testsupport::temp_path("numbered");
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory + "/dosvga-999999999.png") << "an older shot";
+    take_shots(directory, {"dosvga-1000000000.png", "dosvga-1000000001.png"});
+    EXPECT_EQ(contents(directory + "/dosvga-999999999.png"), "an older shot");
+    for (const char* name : {"dosvga-1000000000.png", "dosvga-1000000001.png"}) {
+        ASSERT_TRUE(std::filesystem::exists(directory + "/" + name)) << name;
+        EXPECT_EQ(testsupport::read_png(directory + "/" + name).width, 320) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
+                            std::filesystem::directory_iterator()),
+              3);
 }
 
 TEST(WindowHost, ClosingTheWindowEndsLikeAnInterrupt) {
