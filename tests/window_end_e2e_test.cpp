@@ -141,4 +141,16 @@ TEST(WindowEnd, SineplotKeepsItsCurveUntilTheWindowIsClosedAndEndsWithZero) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
+TEST(WindowEnd, ASignalDuringTheHoldEndsItWithTheProgramsOwnStatus) {
+    e2e::VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testsupport::Process mandala(testsupport::installed_path("mandala"), in_window(display));
+    ASSERT_FALSE(e2e::await_window(display.name(), "^mandala: ended").empty());
+    ASSERT_EQ(kill(mandala.pid(), SIGTERM), 0);
+    const testsupport::RunResult run = mandala.wait(std::chrono::seconds(20));
+    EXPECT_FALSE(run.timed_out) << "SIGTERM did not let the end go";
+    EXPECT_EQ(run.exit_code, 205) << run.err;
+    EXPECT_TRUE(e2e::window_id(display.name(), "^mandala").empty());
+}
+
 }  // namespace
