@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -78,6 +79,50 @@ TEST(WindowSize, AFreshWindowShowsTheProductShadingInItsOwnColours) {
     e2e::type_into(display.name(), id, "Escape");
     const testsupport::RunResult run = xyshade.wait(std::chrono::seconds(20));
     EXPECT_FALSE(run.timed_out) << "held after Esc";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
+// A window manager that puts a frame around each window, running on `display` until the end.
+class FramingWindowManager {
+  public:
+    explicit FramingWindowManager(const std::string& display) {
+        const std::string ready = testsupport::temp_path("window-manager-ready");
+        const std::string started = e2e::command_output(
+            "(DISPLAY=" + e2e::quoted(display) + " openbox --startup " +
+            e2e::quoted("touch " + e2e::quoted(ready)) + " >/dev/null 2>&1 & echo $!)");
+        pid_ = started.empty() ? -1 : std::stoi(started);
+        for (int tries = 0; tries < 100 && !std::filesystem::exists(ready); ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        running_ = std::filesystem::exists(ready);
+    }
+    ~FramingWindowManager() {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+    bool running() const { return running_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+TEST(WindowSize, AFramedWindowStillFitsTheDesktop) {
+    e2e::VirtualDisplay display(1920, 1200);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const FramingWindowManager manager(display.name());
+    ASSERT_TRUE(manager.running()) << "no window manager";
+    // 1600 x 1200 would fill the screen's height, and the frame would push it over the edge:
+    // four times across instead.
+    testsupport::Process sineplot(testsupport::installed_path("sineplot"), in_window(display));
+    const std::string id = e2e::await_window(display.name(), "^sineplot: ended");
+    ASSERT_FALSE(id.empty()) << "no window saying that sineplot has ended";
+    const Geometry g = geometry_of(display.name(), id);
+    EXPECT_EQ(g.width, 1280);
+    EXPECT_EQ(g.height, 960);
+    EXPECT_GT(g.y, 0) << "no frame above the window";
+    e2e::type_into(display.name(), id, "space");
+    const testsupport::RunResult run = sineplot.wait(std::chrono::seconds(20));
+    EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 

@@ -22,6 +22,8 @@ namespace {
 
 // Ending by closing the window counts as an interrupt, as Ctrl+C would.
 constexpr uint8_t exit_window_closed = 130;
+// How often the window looks for a key while it holds the end in view.
+constexpr auto held_poll = std::chrono::milliseconds(20);
 
 [[noreturn]] void sdl_failed(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -64,6 +66,14 @@ class WindowHost final : public RealTimeHost {
     void wait_for_input(Clock::time_point deadline) override {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return;
+        if (holding()) {
+            // Polled: a blocking wait that an event ends has SDL wake itself with a message
+            // sent to the window over a second display connection, and when a key lets the
+            // hold go the window is destroyed at once; the message can reach the display
+            // after that, an error that ends the process.
+            SDL_Delay(static_cast<Uint32>(std::min<long>(left.count(), held_poll.count())));
+            return;
+        }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count())) != 0) handle(event);
     }
@@ -116,24 +126,37 @@ class WindowHost final : public RealTimeHost {
         }
     }
 
-    // The largest whole-number enlargement of the picture that fits the desktop's usable area,
-    // less the frame a window manager puts around the window, centred there.
+    // The largest whole-number enlargement of the picture that fits the desktop's usable area
+    // with the frame a window manager puts around the window, centred there.
     void open_for(const pc::Frame& frame) {
         shown_ = true;
-        const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        const WindowSize size = window_size_fitting(frame);
+        place(size);
+        SDL_ShowWindow(window_);
+        // A window manager's frame is known once the window is on the screen and its events
+        // are in; one too big with it takes the next size down, before anything is drawn.
+        SDL_PumpEvents();
+        const WindowSize framed = window_size_fitting(frame);
+        if (framed.width != size.width || framed.height != size.height) place(framed);
+    }
+
+    WindowSize window_size_fitting(const pc::Frame& frame) const {
         SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {};
+        if (SDL_GetDisplayUsableBounds(display(), &usable) != 0) usable = {};
         int top = 0, left = 0, bottom = 0, right = 0;
         if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) {
             top = left = bottom = right = 0;
         }
-        const WindowSize size =
-            window_size_for(frame.width, usable.w - left - right, usable.h - top - bottom);
-        SDL_SetWindowSize(window_, size.width, size.height);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                              SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-        SDL_ShowWindow(window_);
+        return window_size_for(frame.width, usable.w - left - right, usable.h - top - bottom);
     }
+
+    void place(WindowSize size) {
+        SDL_SetWindowSize(window_, size.width, size.height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display()),
+                              SDL_WINDOWPOS_CENTERED_DISPLAY(display()));
+    }
+
+    int display() const { return std::max(SDL_GetWindowDisplayIndex(window_), 0); }
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
