@@ -41,6 +41,14 @@ Geometry geometry_of(const std::string& display, const std::string& window) {
     return g;
 }
 
+// Where the window is, once its size has been checked.
+Geometry expect_size(const std::string& display, const std::string& window, int width, int height) {
+    const Geometry g = geometry_of(display, window);
+    EXPECT_EQ(g.width, width);
+    EXPECT_EQ(g.height, height);
+    return g;
+}
+
 bool alive(pid_t pid) {
     return kill(pid, 0) == 0;
 }
@@ -55,9 +63,7 @@ TEST(WindowSize, AFreshWindowShowsTheProductShadingInItsOwnColours) {
     const std::string id = e2e::await_window(display.name(), "^xyshade$");
     ASSERT_FALSE(id.empty()) << "no window";
     // Twice 640 x 480, in the middle of the screen.
-    const Geometry g = geometry_of(display.name(), id);
-    EXPECT_EQ(g.width, 1280);
-    EXPECT_EQ(g.height, 960);
+    const Geometry g = expect_size(display.name(), id, 1280, 960);
     EXPECT_EQ(g.x, 320);
     EXPECT_EQ(g.y, 120);
 
@@ -116,9 +122,7 @@ TEST(WindowSize, AFramedWindowStillFitsTheDesktop) {
     testsupport::Process sineplot(testsupport::installed_path("sineplot"), in_window(display));
     const std::string id = e2e::await_window(display.name(), "^sineplot: ended");
     ASSERT_FALSE(id.empty()) << "no window saying that sineplot has ended";
-    const Geometry g = geometry_of(display.name(), id);
-    EXPECT_EQ(g.width, 1280);
-    EXPECT_EQ(g.height, 960);
+    const Geometry g = expect_size(display.name(), id, 1280, 960);
     EXPECT_GT(g.y, 0) << "no frame above the window";
     e2e::type_into(display.name(), id, "space");
     const testsupport::RunResult run = sineplot.wait(std::chrono::seconds(20));
