@@ -14,6 +14,7 @@
 #include "host/output_file.hpp"
 #include "host/settings.hpp"
 #include "host/settings_error.hpp"
+#include "host/window/window_plugin.hpp"
 
 namespace host {
 namespace {
@@ -25,7 +26,7 @@ void report(const std::string& program, std::string message) {
 }
 
 std::unique_ptr<Host> make_host(const HostSettings& settings) {
-    if (settings.kind == "window") return make_window_host(settings);
+    if (settings.kind == "window") return load_window_host(settings);
     if (settings.kind == "terminal") return make_terminal_host(settings);
     return make_headless_host(settings);
 }
