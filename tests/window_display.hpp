@@ -137,4 +137,54 @@ inline bool ask_to_close(const std::string& display, const std::string& window) 
     return sent;
 }
 
+// Counts the windows made on `display` from its construction on (X's CreateNotify on the root
+// window), through the X library loaded at run time.
+class WindowsMade {
+  public:
+    explicit WindowsMade(const std::string& display) {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        if (x11_ == nullptr) return;
+        auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        auto select =
+            reinterpret_cast<int (*)(Display*, Window, long)>(dlsym(x11_, "XSelectInput"));
+        auto root = reinterpret_cast<Window (*)(Display*)>(dlsym(x11_, "XDefaultRootWindow"));
+        sync_ = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x11_, "XSync"));
+        pending_ = reinterpret_cast<int (*)(Display*)>(dlsym(x11_, "XPending"));
+        next_ = reinterpret_cast<int (*)(Display*, XEvent*)>(dlsym(x11_, "XNextEvent"));
+        close_ = reinterpret_cast<int (*)(Display*)>(dlsym(x11_, "XCloseDisplay"));
+        if (!open || !select || !root || !sync_ || !pending_ || !next_ || !close_) return;
+        connection_ = open(display.c_str());
+        if (connection_ == nullptr) return;
+        select(connection_, root(connection_), SubstructureNotifyMask);
+        sync_(connection_, False);
+    }
+    ~WindowsMade() {
+        if (connection_ != nullptr) close_(connection_);
+        if (x11_ != nullptr) dlclose(x11_);
+    }
+    WindowsMade(const WindowsMade&) = delete;
+    WindowsMade& operator=(const WindowsMade&) = delete;
+
+    bool watching() const { return connection_ != nullptr; }
+    // The windows made so far.
+    int count() {
+        sync_(connection_, False);
+        while (pending_(connection_) > 0) {
+            XEvent event;
+            next_(connection_, &event);
+            if (event.type == CreateNotify) ++made_;
+        }
+        return made_;
+    }
+
+  private:
+    void* x11_ = nullptr;
+    Display* connection_ = nullptr;
+    int (*sync_)(Display*, Bool) = nullptr;
+    int (*pending_)(Display*) = nullptr;
+    int (*next_)(Display*, XEvent*) = nullptr;
+    int (*close_)(Display*) = nullptr;
+    int made_ = 0;
+};
+
 }  // namespace e2e

@@ -193,6 +193,27 @@ TEST(WindowHost, CtrlF5NeverReplacesAFile) {
               3);
 }
 
+// The recording is opened before the window: one that cannot be written shows nothing.
+TEST(WindowHost, AnUnwritableRecordingStopsTheStartBeforeAnyWindow) {
+    VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    e2e::WindowsMade windows(display.name());
+    ASSERT_TRUE(windows.watching());
+    const std::string recording = testsupport::temp_path("missing") + "/fire.gif";
+    const testsupport::Environment window = {
+        {"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_KEYS", "3:01"}};
+    testsupport::Environment refused = window;
+    refused.emplace_back("DOSVGA_RECORD", recording);
+    const auto run = testsupport::run_program("firead", refused);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err,
+              "firead: cannot write recording " + recording + ": No such file or directory\n");
+    EXPECT_EQ(windows.count(), 0);
+    // The same run with nothing refused does make its window.
+    EXPECT_EQ(testsupport::run_program("firead", window).exit_code, 0);
+    EXPECT_GT(windows.count(), 0);
+}
+
 TEST(WindowHost, ClosingTheWindowEndsLikeAnInterrupt) {
     VirtualDisplay display(1024, 768);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
