@@ -25,6 +25,19 @@ struct PngFailure {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+// As libpng's own, but a failed write is reported with its reason (a full disk, say).
+void write_data(png_structp png, png_bytep data, size_t length) {
+    if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length) {
+        png_error(png, std::strerror(errno));
+    }
+}
+
+void flush_data(png_structp png) {
+    if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0) {
+        png_error(png, std::strerror(errno));
+    }
+}
+
 // libpng reports errors by longjmp: whatever has a destructor is made before setjmp.
 bool write_stream(std::FILE* file, const IndexedImage& image, PngFailure& failure) {
     std::vector<png_color> palette(static_cast<size_t>(image.palette_size));
@@ -48,7 +61,7 @@ bool write_stream(std::FILE* file, const IndexedImage& image, PngFailure& failur
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, write_data, flush_data);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -113,8 +113,9 @@ struct FullDiskCase {
     int exit_code;  // a recording fails while the program runs, a shot after it
 };
 
-// The file a run could not complete is reported once and the good one from before is kept
-// byte for byte, also where a link leads to it; nothing else is left in the directory.
+// The file a run could not complete is reported once, with the system's reason, and the good
+// one from before is kept byte for byte, also where a link leads to it; nothing else is left in
+// the directory.
 TEST(OutputFiles, AFullDiskKeepsTheEarlierFileAndIsReportedOnce) {
     for (const FullDiskCase& c :
          {FullDiskCase{"DOSVGA_RECORD", "recording ", 1}, FullDiskCase{"DOSVGA_SHOT", "", 0}}) {
@@ -127,15 +128,14 @@ TEST(OutputFiles, AFullDiskKeepsTheEarlierFileAndIsReportedOnce) {
                   0);
         const auto before = listing(dir);
         ASSERT_GT(fs::file_size(target), 512U);
-        testsupport::RunResult result;
         for (const std::string& path : {target, link}) {
             const FileSizeLimit limit(512);
-            result = run_program("firead", {{"DOSVGA_KEYS", "200:01"}, {c.variable, path}});
+            const auto result =
+                run_program("firead", {{"DOSVGA_KEYS", "200:01"}, {c.variable, path}});
             EXPECT_EQ(result.exit_code, c.exit_code) << path;
-            EXPECT_EQ(result.err.rfind("firead: cannot write " + std::string(c.label) + path, 0),
-                      0U)
-                << result.err;
-            EXPECT_TRUE(one_line(result.err)) << result.err;
+            // The limit's own error: a full disk's would be "No space left on device".
+            EXPECT_EQ(result.err,
+                      "firead: cannot write " + std::string(c.label) + path + ": File too large\n");
         }
         EXPECT_EQ(listing(dir), before);
     }

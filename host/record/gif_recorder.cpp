@@ -122,7 +122,7 @@ class GifRecorder final : public Recorder {
         }
         GifFileType* gif = std::exchange(gif_, nullptr);
         int error = 0;
-        if (EGifCloseFile(gif, &error) != GIF_OK) fail(error);
+        if (EGifCloseFile(gif, &error) != GIF_OK) fail(error, errno);
         file_->commit();
         finished_ = true;
     }
@@ -178,10 +178,17 @@ class GifRecorder final : public Recorder {
     void check(int result) {
         if (result == GIF_OK) return;
         const int error = gif_->Error;
+        const int system_error = errno;
         EGifCloseFile(std::exchange(gif_, nullptr), nullptr);
-        fail(error);
+        fail(error, system_error);
     }
-    [[noreturn]] void fail(int error) const { file_->fail(GifErrorString(error)); }
+    // A failed write says why, as the system gave it.
+    [[noreturn]] void fail(int error, int system_error) const {
+        const bool written = error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_DISK_IS_FULL ||
+                             error == E_GIF_ERR_CLOSE_FAILED;
+        file_->fail(written && system_error != 0 ? std::strerror(system_error)
+                                                 : GifErrorString(error));
+    }
 
     GifFileType* gif_;
     std::unique_ptr<OutputFile> file_;
