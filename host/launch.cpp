@@ -14,6 +14,7 @@
 #include "host/output_file.hpp"
 #include "host/settings.hpp"
 #include "host/settings_error.hpp"
+#include "host/standard_streams.hpp"
 #include "host/window/window_plugin.hpp"
 
 namespace host {
@@ -99,6 +100,7 @@ struct Outputs {
 }  // namespace
 
 int launch(const char* argv0, void (*body)()) {
+    settle_standard_streams();
     const Surroundings surroundings = current_surroundings(argv0);
     const std::string& program = surroundings.program_name;
     HostSettings settings;

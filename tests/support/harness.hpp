@@ -27,12 +27,20 @@ struct RunResult {
 // Where the installed programs are (<build>/stage/bin).
 std::string installed_path(const std::string& name);
 
+// Where a started program's surroundings differ from the usual ones.
+struct StartOptions {
+    std::string directory;       // its working directory; empty: the test's own
+    bool output_unread = false;  // standard output a pipe whose reader has gone
+    bool error_closed = false;   // standard error closed
+};
+
 // A started program: standard input /dev/null, standard output and error captured. The
 // environment is the test's own less any DOSVGA_* variable, plus `env`; DOSVGA_HOST defaults to
 // headless. The destructor kills a program that was never waited for.
 class Process {
   public:
-    Process(const std::string& path, const Environment& env, const Arguments& args = {});
+    Process(const std::string& path, const Environment& env, const Arguments& args = {},
+            const StartOptions& options = {});
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;

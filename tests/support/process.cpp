@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/support/harness.hpp"
 
@@ -52,15 +53,24 @@ std::string installed_path(const std::string& name) {
     return std::string(DOSVGA_STAGE_BIN) + "/" + name;
 }
 
-Process::Process(const std::string& path, const Environment& env, const Arguments& args) {
+Process::Process(const std::string& path, const Environment& env, const Arguments& args,
+                 const StartOptions& options) {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
     if (pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
+    if (options.output_unread) close(std::exchange(out_pipe[0], -1));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    if (options.error_closed) {
+        posix_spawn_file_actions_addclose(&actions, 2);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    }
+    if (!options.directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+    }
     std::vector<std::string> env_texts = child_environment(env);
     std::vector<char*> envp = c_strings(env_texts);
     std::vector<std::string> arg_texts{path};
@@ -73,9 +83,10 @@ Process::Process(const std::string& path, const Environment& env, const Argument
     close(err_pipe[1]);
     out_fd_ = out_pipe[0];
     err_fd_ = err_pipe[0];
+    if (options.error_closed) close(std::exchange(err_fd_, -1));
     if (spawned != 0) {
-        close(out_fd_);
-        close(err_fd_);
+        if (out_fd_ >= 0) close(out_fd_);
+        if (err_fd_ >= 0) close(err_fd_);
         errno = spawned;
         fail("cannot start " + path);
     }
@@ -125,7 +136,7 @@ RunResult Process::wait(std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open_fds = 2;
+    int open_fds = (out_fd_ >= 0) + (err_fd_ >= 0);
     while (open_fds > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
