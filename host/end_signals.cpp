@@ -5,6 +5,12 @@
 namespace host {
 namespace {
 
+// Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) cannot wait for a turn;
+// SIGPIPE is ignored, so that a reader gone from a pipe is only a failed write.
+constexpr int fixed_end_signals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                                     SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                     SIGVTALRM, SIGPROF, SIGIO,     SIGPWR};
+
 volatile sig_atomic_t arrived = 0;
 
 void note_signal(int number) {
@@ -18,8 +24,8 @@ void catch_end_signals() {
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a host asleep in a wait wakes up and takes its turn.
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int number : fixed_end_signals) sigaction(number, &action, nullptr);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaction(number, &action, nullptr);
 }
 
 int pending_end_signal() {

@@ -1,9 +1,11 @@
 #pragma once
-// SIGINT and SIGTERM end the program at the host's next turn, after a clean shutdown.
+// Every signal whose default would end the process, faults aside (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time signals...): caught, so that it ends the
+// program at the host's next turn, after a clean shutdown, with 128 + its number.
 namespace host {
 
 void catch_end_signals();
-// The signal that arrived (SIGINT or SIGTERM), 0 while none has.
+// The signal that arrived, 0 while none has.
 int pending_end_signal();
 
 }  // namespace host

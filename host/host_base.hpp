@@ -12,7 +12,7 @@ namespace host {
 
 class HostBase : public Host {
   public:
-    // Catches SIGINT and SIGTERM from here on.
+    // Catches the end signals from here on.
     explicit HostBase(HostSettings settings);
 
     void record(Recorder* recorder) override;
@@ -30,8 +30,8 @@ class HostBase : public Host {
     void shutdown() override;
 
   protected:
-    // Throws pc::ProgramEnd{128 + signal} once SIGINT or SIGTERM has arrived, so the program
-    // unwinds to the launcher, which shuts the host down and ends with 130 or 143.
+    // Throws pc::ProgramEnd{128 + signal} once an end signal has arrived, so the program
+    // unwinds to the launcher, which shuts the host down and ends with that status.
     static void end_if_signalled();
 
     const HostSettings& settings() const { return settings_; }

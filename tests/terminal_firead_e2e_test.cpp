@@ -12,83 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tmux_session.hpp"
 #include "tests/window_e2e_tools.hpp"
 
 namespace {
 
-using e2e::quoted;
+using e2e::count_of;
+using e2e::drawn_across;
+using e2e::half_block;
 using e2e::Rgb;
-
-const std::string half_block = "\xe2\x96\x80";
-
-class Tmux {
-  public:
-    explicit Tmux(const std::string& program_environment, const std::string& program = "firead") {
-        socket_ = "dosvga-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
-        const std::string config = testsupport::temp_path(socket_ + ".conf");
-        std::ofstream(config) << "set -g status off\n";
-        // The shell stays after firead, so the pane shows the terminal as firead left it.
-        const std::string command = "env -i TERM=tmux-256color " + program_environment + " " +
-                                    testsupport::installed_path(program) +
-                                    "; echo exit-status=$?; exec sleep 600";
-        tmux("-f " + quoted(config) + " new-session -d -s t -x 80 -y 25 " + quoted(command));
-    }
-    ~Tmux() { tmux("kill-server"); }
-
-    std::string tmux(const std::string& arguments) const {
-        return e2e::command_output("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
-    }
-    std::string pane(const std::string& format) const {
-        std::string value = tmux("display-message -p -t t " + quoted(format));
-        while (!value.empty() && value.back() == '\n') value.pop_back();
-        return value;
-    }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> result;
-        const std::string text = this->text();
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            result.push_back(text.substr(start, end - start));
-        }
-        return result;
-    }
-    // Waits until `ready` holds, up to ten seconds.
-    template <typename Ready>
-    bool await(Ready ready) const {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (ready()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    std::string text() const { return tmux("capture-pane -p -e -t t"); }
-    bool ended() const { return text().find("exit-status=") != std::string::npos; }
-    // Exit status, alternate screen on, cursor shown, once firead has ended.
-    std::string ending() const {
-        const std::string shown = text();
-        const size_t at = shown.find("exit-status=");
-        const std::string status = shown.substr(at + 12, shown.find('\n', at) - at - 12);
-        return status + " " + pane("#{alternate_on} #{cursor_flag}");
-    }
-    // The program, started by the pane's shell.
-    pid_t program() const {
-        const std::string shell = pane("#{pane_pid}");
-        std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-        pid_t pid = 0;
-        children >> pid;
-        return pid;
-    }
-
-  private:
-    static inline int count_ = 0;
-    std::string socket_;
-};
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using e2e::Tmux;
 
 // Every true-colour foreground and background in the captured lines.
 std::vector<Rgb> colours_in(const std::vector<std::string>& lines) {
@@ -102,14 +35,6 @@ std::vector<Rgb> colours_in(const std::vector<std::string>& lines) {
         }
     }
     return colours;
-}
-
-bool drawn_across(const std::vector<std::string>& lines, size_t columns, size_t rows) {
-    if (lines.size() < rows) return false;
-    for (size_t row = 0; row < rows; ++row) {
-        if (count_of(lines[row], half_block) != columns) return false;
-    }
-    return true;
 }
 
 TEST(TerminalHost, FireadFillsEightyByTwentyFiveCellsAndRestoresTheTerminal) {
@@ -140,8 +65,9 @@ TEST(TerminalHost, FireadFillsEightyByTwentyFiveCellsAndRestoresTheTerminal) {
     EXPECT_EQ(tmux.ending(), "0 0 1");
 }
 
-// SIGTERM ends the program cleanly (143); a fault or an abort still gives the terminal back
-// before the process dies of it (the shell reports 128 + the signal).
+// SIGTERM, SIGHUP and the other signals that would end the process end the program cleanly
+// (128 + the signal); a fault or an abort still gives the terminal back before the process
+// dies of it (the shell reports 128 + the signal as well).
 struct Ending {
     int signal;
     const char* status;
@@ -164,8 +90,10 @@ TEST_P(TerminalEnding, RestoresTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalEnding,
-                         ::testing::Values(Ending{SIGTERM, "143"}, Ending{SIGSEGV, "139"},
-                                           Ending{SIGABRT, "134"}),
+                         ::testing::Values(Ending{SIGTERM, "143"}, Ending{SIGHUP, "129"},
+                                           Ending{SIGQUIT, "131"}, Ending{SIGUSR1, "138"},
+                                           Ending{SIGALRM, "142"}, Ending{SIGXCPU, "152"},
+                                           Ending{SIGSEGV, "139"}, Ending{SIGABRT, "134"}),
                          [](const auto& param_info) {
                              return std::string(sigabbrev_np(param_info.param.signal));
                          });

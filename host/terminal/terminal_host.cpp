@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,9 +27,21 @@ namespace {
 constexpr auto key_hold = std::chrono::milliseconds(100);
 
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t suspend_asked = 0;
 
 void note_resize(int) {
     resized = 1;
+}
+
+void note_suspend(int) {
+    suspend_asked = 1;
+}
+
+// A terminal that can move its cursor and show colours; the reason why not, empty when it can.
+std::string cannot_draw_on(const char* term) {
+    if (term == nullptr || *term == '\0') return "TERM is not set";
+    if (std::string_view(term) == "dumb") return "TERM is dumb";
+    return {};
 }
 
 void write_all(int fd, const std::string& text) {
@@ -52,13 +65,19 @@ class TerminalHost final : public RealTimeHost {
         if (isatty(output_fd) != 1) {
             throw std::runtime_error("the terminal host needs a terminal on standard output");
         }
+        if (const std::string why = cannot_draw_on(std::getenv("TERM")); !why.empty()) {
+            throw std::runtime_error(why + ": the terminal host needs a terminal that can draw");
+        }
         input_fd_ = isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;
         depth_ = colour_depth_from(std::getenv("COLORTERM"));
         RealTimeHost::start(machine);
         struct sigaction action {};
-        action.sa_handler = note_resize;
         sigemptyset(&action.sa_mask);
+        action.sa_handler = note_resize;
         sigaction(SIGWINCH, &action, &previous_resize_action_);
+        suspend_asked = 0;
+        action.sa_handler = note_suspend;
+        sigaction(SIGTSTP, &action, &previous_suspend_action_);
         take_over_terminal(input_fd_, output_fd);
         started_ = true;
         measure();
@@ -75,9 +94,11 @@ class TerminalHost final : public RealTimeHost {
         if (std::exchange(started_, false)) {
             give_back_terminal();
             sigaction(SIGWINCH, &previous_resize_action_, nullptr);
+            sigaction(SIGTSTP, &previous_suspend_action_, nullptr);
         }
-        // What the program wrote goes to the terminal it was meant for, now that it is back.
-        if (!held_console_.empty()) {
+        // What the program wrote goes to the terminal it was meant for, now that it is back
+        // (unless it has been hung up).
+        if (!held_console_.empty() && !terminal_hung_up(output_fd)) {
             std::fwrite(held_console_.data(), 1, held_console_.size(), stdout);
             held_console_.clear();
         }
@@ -86,6 +107,7 @@ class TerminalHost final : public RealTimeHost {
 
   protected:
     void take_input() override {
+        if (suspend_asked != 0) suspend();
         if (resized != 0) refit();
         if (input_fd_ >= 0) {
             char buffer[256];
@@ -131,6 +153,22 @@ class TerminalHost final : public RealTimeHost {
             columns_ = size.ws_col;
             rows_ = size.ws_row;
         }
+    }
+
+    // Ctrl+Z: while the process is stopped the shell has the terminal as it was before the
+    // run; when the process goes on, the terminal is taken again and the picture drawn anew.
+    void suspend() {
+        suspend_asked = 0;
+        give_back_terminal();
+        struct sigaction stop {
+        }, ours{};
+        stop.sa_handler = SIG_DFL;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGTSTP, &stop, &ours);
+        raise(SIGTSTP);  // returns once SIGCONT has arrived
+        sigaction(SIGTSTP, &ours, nullptr);
+        take_over_terminal(input_fd_, output_fd);
+        refit();
     }
 
     void refit() {
@@ -189,6 +227,7 @@ class TerminalHost final : public RealTimeHost {
     Clock::time_point release_due_{};
     std::string held_console_;
     struct sigaction previous_resize_action_ {};
+    struct sigaction previous_suspend_action_ {};
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_state.hpp"
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@ namespace {
 // Alternate screen, no autowrap (the last cell must not scroll), cursor hidden, screen black.
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
-constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Shared with the fault handler, so plain data only.
 volatile sig_atomic_t taken_over = 0;
@@ -39,6 +40,7 @@ void write_all(int fd, const char* text, size_t length) {
 void restore_now() {
     if (taken_over == 0) return;
     taken_over = 0;
+    if (terminal_hung_up(saved_output_fd)) return;
     write_all(saved_output_fd, leave_sequence, sizeof leave_sequence - 1);
     if (have_saved_modes) tcsetattr(saved_input_fd, TCSAFLUSH, &saved_modes);
 }
@@ -51,6 +53,11 @@ void on_fault(int number) {
 }
 
 }  // namespace
+
+bool terminal_hung_up(int fd) {
+    pollfd terminal{fd, POLLOUT, 0};
+    return poll(&terminal, 1, 0) == 1 && (terminal.revents & (POLLHUP | POLLERR)) != 0;
+}
 
 void take_over_terminal(int input_fd, int output_fd) {
     if (taken_over != 0) return;

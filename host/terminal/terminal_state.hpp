@@ -6,7 +6,10 @@ namespace host {
 // Saves the modes of `input_fd` (may be -1: no keyboard), switches to raw input, the
 // alternate screen and a hidden cursor on `output_fd`.
 void take_over_terminal(int input_fd, int output_fd);
-// Undoes take_over_terminal; does nothing when the terminal is not taken over.
+// Undoes take_over_terminal; does nothing when the terminal is not taken over. A terminal
+// that has been hung up (its window closed, its session killed) is written nothing more.
 void give_back_terminal();
+// True once the terminal on `fd` has been hung up. Async-signal-safe.
+bool terminal_hung_up(int fd);
 
 }  // namespace host

@@ -1,0 +1,52 @@
+// The terminal host at the edges of a run: Ctrl+Z gives the shell its terminal back and fg
+// takes it again, and a terminal that cannot draw is refused before anything is written to it.
+#include <gtest/gtest.h>
+
+#include "tests/tmux_session.hpp"
+
+namespace {
+
+using e2e::drawn_across;
+using e2e::Tmux;
+
+TEST(TerminalSuspend, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
+    Tmux tmux{Tmux::Shell{}};
+    ASSERT_TRUE(tmux.await([&] { return tmux.text().find('$') != std::string::npos; }));
+    tmux.type("DOSVGA_HOST=terminal " + testsupport::installed_path("firead"));
+    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+
+    tmux.tmux("send-keys -t t C-z");
+    // The shell's own screen, its cursor shown, and the job stopped.
+    ASSERT_TRUE(tmux.await([&] { return tmux.text().find("Stopped") != std::string::npos; }))
+        << tmux.text();
+    EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "0 1");
+
+    tmux.type("fg; echo exit-\"\"status=$?");  // the line typed is not the line shown
+    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }))
+        << "the picture was not drawn again";
+    EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "1 0");
+    // Keys are read one by one again: Esc ends the program.
+    tmux.tmux("send-keys -t t Escape");
+    ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << tmux.text();
+    EXPECT_EQ(tmux.ending(), "0 0 1");
+}
+
+TEST(TerminalRefused, ATerminalThatCannotDrawGetsOneLineAndNoEscapes) {
+    // `script` gives the program a terminal of its own and copies all it receives.
+    for (const char* term : {"TERM=dumb", "-u TERM"}) {
+        const std::string command = "env " + std::string(term) +
+                                    " DOSVGA_HOST=terminal timeout 20 script -qec " +
+                                    e2e::quoted(testsupport::installed_path("firead")) +
+                                    " /dev/null </dev/null | head -c 1000; echo exit-status=$?";
+        const std::string seen = e2e::command_output("bash -o pipefail -c " + e2e::quoted(command));
+        const std::string status = "exit-status=2\n";
+        ASSERT_GE(seen.size(), status.size()) << term;
+        EXPECT_EQ(seen.substr(seen.size() - status.size()), status) << term << ": " << seen;
+        const std::string written = seen.substr(0, seen.size() - status.size());
+        EXPECT_EQ(written.find('\x1b'), std::string::npos) << term << ": " << written;
+        EXPECT_EQ(written.rfind("firead: TERM is ", 0), 0u) << term << ": " << written;
+        EXPECT_EQ(written.find('\n'), written.size() - 1) << term << ": " << written;
+    }
+}
+
+}  // namespace
