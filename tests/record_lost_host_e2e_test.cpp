@@ -1,0 +1,52 @@
+// The host lost in the middle of a run (the terminal's session killed): the run still ends
+// cleanly, with a readable shot and a complete recording.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/tmux_session.hpp"
+
+namespace {
+
+// True when giflib reads the whole file, up to its trailer, and it holds at least one image.
+bool complete_gif(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) return false;
+    const bool complete = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
+    DGifCloseFile(gif, &error);
+    return complete;
+}
+
+bool ends_within(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (kill(pid, 0) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(LostHost, AKilledTerminalSessionLeavesTheShotAndTheRecordingComplete) {
+    const std::string shot = testsupport::temp_path("hung-up.png");
+    const std::string recording = testsupport::temp_path("hung-up.gif");
+    pid_t pid = 0;
+    {
+        e2e::Tmux tmux("DOSVGA_HOST=terminal DOSVGA_SHOT=" + e2e::quoted(shot) +
+                       " DOSVGA_RECORD=" + e2e::quoted(recording));
+        ASSERT_TRUE(tmux.await([&] { return e2e::drawn_across(tmux.lines(), 80, 25); }));
+        pid = tmux.program();
+        ASSERT_GT(pid, 0);
+        tmux.tmux("kill-session -t t");
+    }
+    ASSERT_TRUE(ends_within(pid, std::chrono::seconds(10))) << "firead outlived its terminal";
+    const testsupport::Picture picture = testsupport::read_png(shot);
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 200);
+    EXPECT_TRUE(complete_gif(recording));
+}
+
+}  // namespace
