@@ -3,7 +3,9 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
+#include <vector>
 
 #include "tests/support/harness.hpp"
 
@@ -59,8 +61,6 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
         ASSERT_EQ(DGifSavedExtensionToGCB(gif.file, i, &control), GIF_OK);
         delays.push_back(control.DelayTime);
         EXPECT_GE(control.DelayTime, 2) << i;
-        const GifImageDesc& desc = gif.file->SavedImages[i].ImageDesc;
-        EXPECT_EQ(desc.Width * desc.Height, 320 * 200);
     }
     EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 198);
     // Refreshes 1.43 cs apart: each image holds one or two of them, 2 or 3 cs.
@@ -77,10 +77,31 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
     }
     EXPECT_TRUE(loops);
 
-    const SavedImage& last = gif.file->SavedImages[gif.file->ImageCount - 1];
-    testsupport::Picture picture = shot;
-    picture.pixels.assign(last.RasterBits, last.RasterBits + 320 * 200);
-    EXPECT_TRUE(testsupport::pictures_equal(shot, picture, "last recorded refresh"));
+    // Each image is drawn over the ones before it; together they show the last refresh.
+    std::vector<std::array<uint8_t, 3>> shown(320 * 200);
+    for (int i = 0; i < gif.file->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif.file, i, &control), GIF_OK);
+        const SavedImage& image = gif.file->SavedImages[i];
+        const GifImageDesc& desc = image.ImageDesc;
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif.file->SColorMap;
+        for (int y = 0; y < desc.Height; ++y) {
+            for (int x = 0; x < desc.Width; ++x) {
+                const int index = image.RasterBits[y * desc.Width + x];
+                if (index == control.TransparentColor) continue;
+                const GifColorType& c = map->Colors[index];
+                shown[static_cast<size_t>((desc.Top + y) * 320 + desc.Left + x)] = {c.Red, c.Green,
+                                                                                    c.Blue};
+            }
+        }
+    }
+    size_t differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            differing += shown[static_cast<size_t>(y * 320 + x)] != shot.palette[shot.at(x, y)];
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the last recorded refresh unlike the shot";
 }
 
 }  // namespace

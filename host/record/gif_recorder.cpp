@@ -13,6 +13,7 @@
 #include "host/frame_picture.hpp"
 #include "host/output_file.hpp"
 #include "host/record/gif_clock.hpp"
+#include "host/record/gif_patch.hpp"
 #include "host/record/recorder.hpp"
 
 namespace host {
@@ -25,7 +26,7 @@ constexpr uint64_t max_delay_cs = 65535;  // the field is 16 bits; longer holds 
 // A refresh as the shot shows it, with the colours as giflib takes them.
 struct Picture {
     IndexedImage image;
-    std::array<GifColorType, 256> colours{};
+    GifColours colours{};
 
     bool same_size(const pc::Frame& frame) const {
         return image.width == frame.width && image.height == frame.picture_height();
@@ -40,7 +41,7 @@ void take_picture(const pc::Frame& frame, Picture& picture) {
     }
 }
 
-bool same_colours(const std::array<GifColorType, 256>& a, const std::array<GifColorType, 256>& b) {
+bool same_colours(const GifColours& a, const GifColours& b) {
     return std::equal(a.begin(), a.end(), b.begin(),
                       [](const GifColorType& x, const GifColorType& y) {
                           return x.Red == y.Red && x.Green == y.Green && x.Blue == y.Blue;
@@ -56,8 +57,8 @@ GifByteType aspect_byte(const IndexedImage& image) {
 
 class ColourMap {
   public:
-    explicit ColourMap(const std::array<GifColorType, 256>& colours)
-        : map_(GifMakeMapObject(256, colours.data())) {
+    explicit ColourMap(const std::vector<GifColorType>& colours)
+        : map_(GifMakeMapObject(static_cast<int>(colours.size()), colours.data())) {
         if (map_ == nullptr) throw std::bad_alloc();
     }
     ~ColourMap() { GifFreeMapObject(map_); }
@@ -132,33 +133,50 @@ class GifRecorder final : public Recorder {
     }
 
   private:
+    // The first image is the whole picture in the screen's colours; each one after it only
+    // what changed since the one before.
     void write(const Picture& picture, uint64_t delay_cs) {
-        if (!screen_written_) write_screen(picture);
-        const bool local_colours = !same_colours(picture.colours, screen_colours_);
-        std::optional<ColourMap> colours;
-        if (local_colours) colours.emplace(picture.colours);
         while (delay_cs > 0) {
             const uint64_t part = delay_cs > max_delay_cs ? max_delay_cs : delay_cs;
             delay_cs -= part;
-            GraphicsControlBlock control{};
-            control.DisposalMode = DISPOSE_DO_NOT;
-            control.DelayTime = static_cast<int>(part);
-            control.TransparentColor = NO_TRANSPARENT_COLOR;
-            GifByteType extension[4];
-            const size_t length = EGifGCBToExtension(&control, extension);
-            check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
-                                   extension));
-            check(EGifPutImageDesc(gif_, 0, 0, picture.image.width, picture.image.height, false,
-                                   colours ? colours->get() : nullptr));
-            // giflib takes a non-const line; it does not write to it.
-            auto* pixels = const_cast<GifPixelType*>(picture.image.pixels.data());
-            check(EGifPutLine(gif_, pixels, picture.image.width * picture.image.height));
+            if (!screen_written_) {
+                write_screen(picture);
+                const IndexedImage& image = picture.image;
+                write_image(
+                    {0, 0, image.width, image.height, {}, NO_TRANSPARENT_COLOR, image.pixels},
+                    part);
+            } else {
+                write_image(gif_patch(view(shown_), view(picture)), part);
+            }
+            shown_ = picture;
         }
     }
 
+    static GifPicture view(const Picture& picture) {
+        return {picture.image.width, picture.image.height, picture.image.pixels.data(),
+                &picture.colours};
+    }
+
+    // An image without colours of its own takes the screen's.
+    void write_image(const GifPatch& image, uint64_t delay_cs) {
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_DO_NOT;
+        control.DelayTime = static_cast<int>(delay_cs);
+        control.TransparentColor = image.transparent;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
+        std::optional<ColourMap> colours;
+        if (!image.colours.empty()) colours.emplace(image.colours);
+        check(EGifPutImageDesc(gif_, image.left, image.top, image.width, image.height, false,
+                               colours ? colours->get() : nullptr));
+        // giflib takes a non-const line; it does not write to it.
+        auto* pixels = const_cast<GifPixelType*>(image.pixels.data());
+        check(EGifPutLine(gif_, pixels, static_cast<int>(image.pixels.size())));
+    }
+
     void write_screen(const Picture& picture) {
-        screen_colours_ = picture.colours;
-        const ColourMap colours(picture.colours);
+        const ColourMap colours({picture.colours.begin(), picture.colours.end()});
         EGifSetGifVersion(gif_, true);
         gif_->AspectByte = aspect_byte(picture.image);
         check(EGifPutScreenDesc(gif_, picture.image.width, picture.image.height, 8, 0,
@@ -199,7 +217,7 @@ class GifRecorder final : public Recorder {
     Picture next_;     // the refresh just reported, until it is known to differ from pending_
     uint64_t held_delay_cs_ = 0;
     bool screen_written_ = false;
-    std::array<GifColorType, 256> screen_colours_{};
+    Picture shown_;  // what a viewer sees once the images written so far are drawn
 };
 
 }  // namespace

@@ -3,21 +3,33 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <vector>
 
+#include "host/frame_picture.hpp"
 #include "host/record/recorder.hpp"
 
 namespace {
 
 constexpr uint64_t ms = 1'000'000;
 
+using Rgb = std::array<uint8_t, 3>;
+
+// Each image drawn over the ones before it, as a viewer shows them.
 struct Decoded {
     int width = 0, height = 0, aspect = 0;
     std::vector<int> delays;
-    std::vector<uint8_t> first_pixels;             // the first pixel of each image
-    std::vector<std::array<uint8_t, 3>> colour_5;  // colour 5 as each image sees it
+    std::vector<std::vector<Rgb>> pictures;  // the whole picture after each image
+    std::vector<GifImageDesc> images;
+
+    std::vector<Rgb> first_colours() const {
+        std::vector<Rgb> colours;
+        for (const auto& picture : pictures) colours.push_back(picture.front());
+        return colours;
+    }
 };
 
 Decoded decode(const std::string& path) {
@@ -26,18 +38,52 @@ Decoded decode(const std::string& path) {
     if (gif == nullptr) throw std::runtime_error(GifErrorString(error));
     EXPECT_EQ(DGifSlurp(gif), GIF_OK);
     Decoded d{gif->SWidth, gif->SHeight, gif->AspectByte, {}, {}, {}};
+    std::vector<Rgb> canvas(static_cast<size_t>(gif->SWidth) * static_cast<size_t>(gif->SHeight));
     for (int i = 0; i < gif->ImageCount; ++i) {
         GraphicsControlBlock control{};
         EXPECT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+        EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
         d.delays.push_back(control.DelayTime);
         const SavedImage& image = gif->SavedImages[i];
-        d.first_pixels.push_back(image.RasterBits[0]);
-        const ColorMapObject* map =
-            image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        d.colour_5.push_back({map->Colors[5].Red, map->Colors[5].Green, map->Colors[5].Blue});
+        const GifImageDesc& desc = image.ImageDesc;
+        d.images.push_back(desc);
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        for (int y = 0; y < desc.Height; ++y) {
+            for (int x = 0; x < desc.Width; ++x) {
+                const int index = image.RasterBits[y * desc.Width + x];
+                if (index == control.TransparentColor) continue;
+                EXPECT_LT(index, map->ColorCount);
+                const GifColorType& c = map->Colors[index];
+                canvas[static_cast<size_t>((desc.Top + y) * gif->SWidth + desc.Left + x)] = {
+                    c.Red, c.Green, c.Blue};
+            }
+        }
+        d.pictures.push_back(canvas);
     }
     DGifCloseFile(gif, &error);
     return d;
+}
+
+// Each index its own colour.
+void distinct_colours(pc::Frame& frame) {
+    for (size_t i = 0; i < frame.dac.size(); ++i) {
+        frame.dac[i] = {static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 6) * 16),
+                        static_cast<uint8_t>(63 - (i & 63))};
+    }
+}
+
+Rgb shown_colour(const pc::Frame& frame, uint8_t index) {
+    const auto expand = [](uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); };
+    const auto& [red, green, blue] = frame.dac[index];
+    return {expand(red), expand(green), expand(blue)};
+}
+
+// The colours a frame shows, pixel by pixel, as the shot takes them.
+std::vector<Rgb> shown_picture(const pc::Frame& frame) {
+    const host::IndexedImage image = host::frame_picture(frame);
+    std::vector<Rgb> colours;
+    for (const uint8_t index : image.pixels) colours.push_back(image.palette[index]);
+    return colours;
 }
 
 std::unique_ptr<pc::Frame> block_frame(uint8_t fill) {
@@ -47,8 +93,14 @@ std::unique_ptr<pc::Frame> block_frame(uint8_t fill) {
     frame->lines_doubled = true;
     frame->graphics = true;
     std::fill(frame->pixels.begin(), frame->pixels.begin() + 320 * 400, fill);
-    frame->dac[5] = {63, 32, 1};
+    distinct_colours(*frame);
     return frame;
+}
+
+std::vector<Rgb> fill_colours(const std::vector<uint8_t>& fills) {
+    std::vector<Rgb> colours;
+    for (const uint8_t fill : fills) colours.push_back(shown_colour(*block_frame(fill), fill));
+    return colours;
 }
 
 std::string temp_gif(const std::string& leaf) {
@@ -76,7 +128,7 @@ TEST_P(GifTiming, MergesCloseRefreshesAndKeepsTheTotal) {
     }
     recorder->finish(c.end_ns);
     const Decoded d = decode(path);
-    EXPECT_EQ(d.first_pixels, c.shown);
+    EXPECT_EQ(d.first_colours(), fill_colours(c.shown));
     EXPECT_EQ(d.delays, c.delays);
     std::filesystem::remove(path);
 }
@@ -112,7 +164,9 @@ TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
     EXPECT_EQ(std::accumulate(d.delays.begin(), d.delays.end(), 0),
               static_cast<int>((end - 20 * ms + 5 * ms) / (10 * ms)));
     for (int delay : d.delays) EXPECT_GE(delay, 2);
-    EXPECT_EQ(d.colour_5.front(), (std::array<uint8_t, 3>{255, 130, 4}));
+    // The first two refreshes are closer than the shortest delay: the first image shows the
+    // second, in its own colour.
+    EXPECT_EQ(d.first_colours().front(), shown_colour(*odd, 8));
     std::filesystem::remove(path);
 }
 
@@ -125,7 +179,7 @@ TEST(GifRecorder, UnchangedRefreshesLengthenTheImageShown) {
     recorder->add_frame(*changed, 165 * ms);
     recorder->finish(200 * ms);
     const Decoded d = decode(path);
-    EXPECT_EQ(d.first_pixels, (std::vector<uint8_t>{3, 4}));
+    EXPECT_EQ(d.first_colours(), fill_colours({3, 4}));
     EXPECT_EQ(d.delays, (std::vector<int>{15, 5}));
     std::filesystem::remove(path);
 }
@@ -134,8 +188,9 @@ TEST(GifRecorder, PaletteChangesAndTextModeRefreshes) {
     const std::string path = temp_gif("palette");
     auto recorder = host::Recorder::open(path);
     auto frame = block_frame(1);
+    frame->dac[1] = {63, 32, 1};
     recorder->add_frame(*frame, 0);
-    frame->dac[5] = {0, 0, 63};
+    frame->dac[1] = {0, 0, 63};
     recorder->add_frame(*frame, 50 * ms);
     auto text = block_frame(9);
     text->graphics = false;
@@ -143,9 +198,73 @@ TEST(GifRecorder, PaletteChangesAndTextModeRefreshes) {
     recorder->finish(100 * ms);
     const Decoded d = decode(path);
     ASSERT_EQ(d.delays, (std::vector<int>{5, 5}));
-    EXPECT_EQ(d.first_pixels, (std::vector<uint8_t>{1, 1}));
-    EXPECT_EQ(d.colour_5[0], (std::array<uint8_t, 3>{255, 130, 4}));
-    EXPECT_EQ(d.colour_5[1], (std::array<uint8_t, 3>{0, 0, 255}));
+    EXPECT_EQ(d.first_colours(), (std::vector<Rgb>{{255, 130, 4}, {0, 0, 255}}));
+    EXPECT_EQ(d.pictures[1], std::vector<Rgb>(320 * 200, Rgb{0, 0, 255}));
+    std::filesystem::remove(path);
+}
+
+// Every image after the first carries only the rectangle around what changed, and yet each
+// shows its refresh whole: changed pixels, a colour changed under unchanged pixels, an index
+// changed to another of the same colour, a refresh whose colours change nowhere.
+TEST(GifRecorder, EachImageShowsItsRefreshWholeFromTheChangedRectangle) {
+    const std::string path = temp_gif("rectangles");
+    auto recorder = host::Recorder::open(path);
+    auto frame = block_frame(0);
+    std::mt19937 random(7);
+    for (size_t i = 0; i < 320 * 400; ++i) frame->pixels[i] = static_cast<uint8_t>(random() % 40);
+    struct Step {
+        std::function<void(pc::Frame&)> change;
+        GifImageDesc rectangle;  // Left, Top, Width, Height of the image written for it
+    };
+    const auto paint = [](int left, int top, int width, int height, uint8_t index) {
+        return [=](pc::Frame& f) {
+            for (int y = top * 2; y < (top + height) * 2; ++y) {
+                std::fill_n(f.pixels.begin() + y * 320 + left, width, index);
+            }
+        };
+    };
+    const std::vector<Step> steps = {
+        {[](pc::Frame&) {}, {0, 0, 320, 200, false, nullptr}},
+        {paint(10, 20, 30, 5, 200), {10, 20, 30, 5, false, nullptr}},
+        // Half of it keeps its colour; only the other half is new.
+        {paint(100, 150, 50, 40, 0), {100, 150, 50, 40, false, nullptr}},
+        {[](pc::Frame& f) {
+             f.dac[200] = {1, 2, 3};
+         },
+         {10, 20, 30, 5, false, nullptr}},
+        {[](pc::Frame& f) {
+             f.dac[201] = f.dac[200];
+             f.pixels[(2 * 20 + 1) * 320 + 11] = 201;  // the doubled line: never shown
+             f.pixels[2 * 20 * 320 + 10] = 201;
+             f.pixels[2 * 199 * 320 + 319] = 3;
+         },
+         {319, 199, 1, 1, false, nullptr}},
+        {[](pc::Frame& f) {
+             f.dac[250] = {9, 9, 9};
+         },
+         {0, 0, 1, 1, false, nullptr}},
+    };
+    std::vector<std::vector<Rgb>> expected;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].change(*frame);
+        recorder->add_frame(*frame, i * 30 * ms);
+        expected.push_back(shown_picture(*frame));
+    }
+    recorder->finish(steps.size() * 30 * ms);
+    const Decoded d = decode(path);
+    ASSERT_EQ(d.pictures.size(), steps.size());
+    EXPECT_EQ(d.delays, std::vector<int>(steps.size(), 3));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(d.pictures[i] == expected[i]);
+        const GifImageDesc& want = steps[i].rectangle;
+        const GifImageDesc& got = d.images[i];
+        EXPECT_EQ((std::array{got.Left, got.Top, got.Width, got.Height}),
+                  (std::array{want.Left, want.Top, want.Width, want.Height}));
+    }
+    // A rectangle painted in one colour takes a table of two: one bit a pixel.
+    ASSERT_NE(d.images[1].ColorMap, nullptr);
+    EXPECT_LE(d.images[1].ColorMap->ColorCount, 2);
     std::filesystem::remove(path);
 }
 
