@@ -49,8 +49,10 @@ std::string readme_section(const std::string& readme, const std::string& program
 TEST(UsageDocs, ManualPagesRenderWithoutWarnings) {
     for (const std::string program : programs) {
         const std::string page = DOSVGA_STAGE_MAN1 "/" + program + ".1";
-        const auto result = testsupport::run_executable("/usr/bin/man", {{"MANWIDTH", "80"}},
-                                                        {"--warnings=all", "-l", page});
+        // A locale that the machine lacks would make man warn about that instead.
+        const auto result =
+            testsupport::run_executable("/usr/bin/man", {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}},
+                                        {"--warnings=all", "-l", page});
         EXPECT_EQ(result.exit_code, 0) << page;
         EXPECT_EQ(result.err, "") << page;
         for (const std::string heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS",
