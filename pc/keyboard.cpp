@@ -7,6 +7,7 @@ namespace pc {
 void KeyboardController::reset() {
     script_.clear();
     held_.clear();
+    received_.reset();
     next_ = 0;
     reads_ = 0;
     data_ = 0;

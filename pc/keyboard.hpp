@@ -2,6 +2,7 @@
 // The keyboard controller's data port 60h: the last byte the keyboard sent, the bytes the
 // keyboard holds while that one is unread, the key script that replaces live keys from given
 // read numbers on, and the pending keyboard interrupt.
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,8 @@ class KeyboardController {
     // The BIOS interrupt handler's read of port 60h: not one of the program's reads.
     uint8_t handler_read() { return take(); }
     uint64_t reads() const { return reads_; }
+    // Whether `byte` has been in the output buffer since the reset, from a key or the script.
+    bool has_received(uint8_t byte) const { return received_[byte]; }
     // The interrupt line: raised by a delivery, lowered when the BIOS handler takes the byte.
     bool take_interrupt() {
         const bool pending = interrupt_pending_;
@@ -49,6 +52,7 @@ class KeyboardController {
   private:
     void receive(uint8_t byte) {
         data_ = byte;
+        received_.set(byte);
         full_ = true;
         interrupt_pending_ = true;
     }
@@ -65,6 +69,7 @@ class KeyboardController {
 
     std::vector<KeyScriptEntry> script_;
     std::deque<uint8_t> held_;
+    std::bitset<256> received_;
     std::size_t next_ = 0;
     uint64_t reads_ = 0;
     uint8_t data_ = 0;

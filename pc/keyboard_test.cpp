@@ -76,7 +76,10 @@ TEST_F(Keyboard, EachByteWaitsInTheKeyboardUntilTheOneBeforeIsRead) {
     // Esc pressed and released before the program looks: it still sees the key down once.
     machine.deliver_key_byte(0x01);
     machine.deliver_key_byte(0x81);
+    EXPECT_TRUE(machine.key_byte_reached_port(0x01));
+    EXPECT_FALSE(machine.key_byte_reached_port(0x81));  // still in the keyboard
     EXPECT_EQ(screen::read_key_port(), 0x01);
+    EXPECT_TRUE(machine.key_byte_reached_port(0x81));
     EXPECT_EQ(screen::read_key_port(), 0x81);
     EXPECT_EQ(screen::read_key_port(), 0x81);
 

@@ -256,6 +256,10 @@ uint64_t Machine::key_port_reads() const {
     return keyboard_.reads();
 }
 
+bool Machine::key_byte_reached_port(uint8_t byte) const {
+    return keyboard_.has_received(byte);
+}
+
 uint64_t Machine::now_ns() const {
     return now_ns_;
 }

@@ -58,6 +58,8 @@ class Machine {
     void deliver_key_byte(uint8_t byte);
     void set_key_script(std::vector<KeyScriptEntry> script);
     uint64_t key_port_reads() const;
+    // Whether `byte` has reached port 60h in this run, from a key or the key script.
+    bool key_byte_reached_port(uint8_t byte) const;
     uint64_t now_ns() const;
     // Moves the clock on (never back) and reports each completed refresh; with a speed, the
     // counted operations go on from there.

@@ -13,8 +13,6 @@ using std::chrono::nanoseconds;
 
 // Further behind than this and the emulated time is let go instead of caught up.
 constexpr uint64_t max_lag_ns = 100'000'000;
-// What the keyboard holds while the controller's buffer is full; more is lost.
-constexpr size_t keyboard_buffer_bytes = 16;
 // Until two refreshes have shown the rate: about 70 Hz.
 constexpr uint64_t default_period_ns = 14'268'000;
 // A wait for a key wakes this often to let emulated time pass.
@@ -75,7 +73,6 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
 void RealTimeHost::service(uint64_t now_ns) {
     end_if_signalled();
     take_input();
-    pass_key_bytes();
     if (settings().speed != 0) {
         hold_back(now_ns);
     } else {
@@ -84,18 +81,7 @@ void RealTimeHost::service(uint64_t now_ns) {
 }
 
 void RealTimeHost::send_key_byte(uint8_t byte) {
-    if (key_bytes_.size() < keyboard_buffer_bytes) key_bytes_.push_back(byte);
-    pass_key_bytes();
-}
-
-void RealTimeHost::pass_key_bytes() {
-    if (key_bytes_.empty()) return;
-    if (key_byte_unread_ && machine().key_port_reads() == reads_at_key_byte_) return;
-    machine().deliver_key_byte(key_bytes_.front());
-    escape_delivered_ = escape_delivered_ || key_bytes_.front() == escape_make;
-    key_bytes_.pop_front();
-    key_byte_unread_ = true;
-    reads_at_key_byte_ = machine().key_port_reads();
+    machine().deliver_key_byte(byte);
 }
 
 void RealTimeHost::wait_until(uint64_t until_ns) {
@@ -114,7 +100,6 @@ void RealTimeHost::idle(uint64_t now_ns) {
             std::min(wall_time(std::max(last_frame_ns_ + period, now_ns)), next_own_deadline()));
         end_if_signalled();
         take_input();
-        pass_key_bytes();
         keep_up(now_ns);
         return;
     }
@@ -124,7 +109,6 @@ void RealTimeHost::idle(uint64_t now_ns) {
     wait_for_input(std::min(clock_now() + key_wait_wake, next_own_deadline()));
     end_if_signalled();
     take_input();
-    pass_key_bytes();
     const uint64_t wall_now = emulated_time(clock_now());
     const uint64_t step_to = std::min(wall_now, std::max(last_frame_ns_ + period, now_ns));
     if (wall_now > step_to) origin_ += nanoseconds(wall_now - step_to);
@@ -137,13 +121,15 @@ void RealTimeHost::end_run(uint8_t code) {
 }
 
 void RealTimeHost::hold_end(int code) {
-    if (ended_by_host_ || pending_end_signal() != 0 || escape_reached_the_port()) return;
+    if (ended_by_host_ || pending_end_signal() != 0 ||
+        machine().key_byte_reached_port(escape_make)) {
+        return;
+    }
     auto picture = std::make_unique<pc::Frame>();
     if (!machine().graphics_picture(*picture)) return;
     // What the program wrote is out before the wait, for whoever reads it.
     std::fflush(stdout);
     latest_ = std::move(picture);
-    key_bytes_.clear();
     holding_ = true;
     show(*latest_);
     show_end(code);
@@ -154,16 +140,6 @@ void RealTimeHost::hold_end(int code) {
     holding_ = false;
 }
 
-bool RealTimeHost::escape_reached_the_port() const {
-    if (escape_delivered_) return true;
-    if (!settings().key_script) return false;
-    const uint64_t reads = machine().key_port_reads();
-    return std::any_of(settings().key_script->begin(), settings().key_script->end(),
-                       [&](const pc::KeyScriptEntry& entry) {
-                           return entry.byte == escape_make && entry.read_number <= reads;
-                       });
-}
-
 bool RealTimeHost::scripted_keys_ahead() const {
     return settings().key_script && !settings().key_script->empty() &&
            settings().key_script->back().read_number > machine().key_port_reads();
@@ -172,7 +148,6 @@ bool RealTimeHost::scripted_keys_ahead() const {
 void RealTimeHost::sleep_until(Clock::time_point deadline) {
     for (;;) {
         take_input();
-        pass_key_bytes();
         end_if_signalled();
         const Clock::time_point now = clock_now();
         if (now + not_worth_sleeping >= deadline) return;

@@ -6,7 +6,6 @@
 // instead of being caught up in a burst.
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <thread>
 
@@ -48,9 +47,7 @@ class RealTimeHost : public HostBase {
     // the end is not held.
     [[noreturn]] void end_run(uint8_t code);
 
-    // Hands a byte to the keyboard controller once the program has read the one before:
-    // the keyboard holds what it sends until the controller's buffer has been read, so a key
-    // pressed and released between two reads of the port is still seen down.
+    // A byte the keyboard sends; the machine's keyboard holds it until the one before is read.
     void send_key_byte(uint8_t byte);
 
     Clock::time_point wall_time(uint64_t emulated_ns) const;
@@ -66,8 +63,6 @@ class RealTimeHost : public HostBase {
   private:
     void sleep_until(Clock::time_point deadline);
     bool scripted_keys_ahead() const;
-    bool escape_reached_the_port() const;
-    void pass_key_bytes();
     // With a machine speed the emulated clock leads: sleeps while it is ahead of the wall
     // clock; a machine too slow for its speed lets the wall clock go rather than race after it.
     void hold_back(uint64_t now_ns);
@@ -75,12 +70,8 @@ class RealTimeHost : public HostBase {
     void keep_up(uint64_t now_ns);
 
     std::unique_ptr<pc::Frame> latest_;
-    std::deque<uint8_t> key_bytes_;
-    bool key_byte_unread_ = false;
-    bool escape_delivered_ = false;  // by a key, not the script
     bool ended_by_host_ = false;
     bool holding_ = false;
-    uint64_t reads_at_key_byte_ = 0;
     Clock::time_point origin_{};
     uint64_t last_frame_ns_ = 0;
     uint64_t frame_period_ns_ = 0;
