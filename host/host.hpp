@@ -12,10 +12,13 @@
 
 namespace host {
 
+// Where the PC is shown: a window, a terminal, or nowhere.
+enum class HostKind : uint8_t { window, terminal, headless };
+
 // Everything the environment sets (DOSVGA_*), parsed and checked before the program starts.
 struct HostSettings {
     std::string program_name;  // window title, from argv[0]
-    std::string kind;          // "window", "terminal" or "headless"
+    HostKind kind = HostKind::headless;
     std::optional<std::vector<pc::KeyScriptEntry>> key_script;  // DOSVGA_KEYS
     std::string shot_path;                                      // DOSVGA_SHOT, empty: none
     std::string record_path;                                    // DOSVGA_RECORD, empty: none

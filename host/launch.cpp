@@ -27,8 +27,14 @@ void report(const std::string& program, std::string message) {
 }
 
 std::unique_ptr<Host> make_host(const HostSettings& settings) {
-    if (settings.kind == "window") return load_window_host(settings);
-    if (settings.kind == "terminal") return make_terminal_host(settings);
+    switch (settings.kind) {
+        case HostKind::window:
+            return load_window_host(settings);
+        case HostKind::terminal:
+            return make_terminal_host(settings);
+        case HostKind::headless:
+            break;
+    }
     return make_headless_host(settings);
 }
 

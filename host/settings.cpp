@@ -20,18 +20,20 @@ std::string variable(const Surroundings& surroundings, const std::string& name) 
     return found == surroundings.variables.end() ? "" : found->second;
 }
 
-std::string host_kind(const Surroundings& surroundings) {
+HostKind host_kind(const Surroundings& surroundings) {
     const std::string chosen = variable(surroundings, "DOSVGA_HOST");
-    if (chosen == "window" || chosen == "terminal" || chosen == "headless") return chosen;
+    if (chosen == "window") return HostKind::window;
+    if (chosen == "terminal") return HostKind::terminal;
+    if (chosen == "headless") return HostKind::headless;
     if (!chosen.empty()) {
         throw SettingsError("DOSVGA_HOST: unknown host " + shown_value(chosen) +
                             " (window, terminal or headless)");
     }
     if (!variable(surroundings, "DISPLAY").empty() ||
         !variable(surroundings, "WAYLAND_DISPLAY").empty()) {
-        return "window";
+        return HostKind::window;
     }
-    return surroundings.stdout_is_terminal ? "terminal" : "headless";
+    return surroundings.stdout_is_terminal ? HostKind::terminal : HostKind::headless;
 }
 
 // Counted operations per emulated millisecond: from one (a crawl) to 10^9 (far beyond what

@@ -15,18 +15,18 @@ TEST(Settings, ChoosesTheHost) {
     struct Case {
         std::map<std::string, std::string> variables;
         bool terminal;
-        const char* kind;
+        HostKind kind;
     };
     const Case cases[] = {
-        {{}, false, "headless"},
-        {{}, true, "terminal"},
-        {{{"DISPLAY", ":0"}}, false, "window"},
-        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true, "window"},
-        {{{"DISPLAY", ""}}, true, "terminal"},  // an empty variable counts as unset
-        {{{"DISPLAY", ":0"}, {"DOSVGA_HOST", "headless"}}, true, "headless"},
-        {{{"DOSVGA_HOST", "terminal"}}, false, "terminal"},
-        {{{"DOSVGA_HOST", "window"}}, false, "window"},
-        {{{"DOSVGA_HOST", ""}}, false, "headless"},
+        {{}, false, HostKind::headless},
+        {{}, true, HostKind::terminal},
+        {{{"DISPLAY", ":0"}}, false, HostKind::window},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true, HostKind::window},
+        {{{"DISPLAY", ""}}, true, HostKind::terminal},  // an empty variable counts as unset
+        {{{"DISPLAY", ":0"}, {"DOSVGA_HOST", "headless"}}, true, HostKind::headless},
+        {{{"DOSVGA_HOST", "terminal"}}, false, HostKind::terminal},
+        {{{"DOSVGA_HOST", "window"}}, false, HostKind::window},
+        {{{"DOSVGA_HOST", ""}}, false, HostKind::headless},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse_settings(with(c.variables, c.terminal)).kind, c.kind);

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     host::HostSettings settings;
     settings.program_name = "firead";
-    settings.kind = "window";
+    settings.kind = host::HostKind::window;
     // The fire reads the key port once per refresh: Esc after `seconds` of them, plus one
     // second to settle that is not measured.
     const auto refreshes = static_cast<uint64_t>((seconds + 1) * 70);
