@@ -138,7 +138,11 @@ class TerminalHost final : public RealTimeHost {
         return releases_.empty() ? Clock::time_point::max() : release_due_;
     }
 
+    // A terminal still busy with what it was sent skips this refresh: the next one it can take
+    // paints what changed since the last it was given, instead of a queue of stale pictures.
     void show(const pc::Frame& frame) override {
+        pollfd output{output_fd, POLLOUT, 0};
+        if (poll(&output, 1, 0) == 0) return;
         CellGrid next = sample_cells(frame, columns_, rows_, depth_);
         write_all(output_fd, paint_cells(shown_, next, depth_));
         shown_ = std::move(next);
