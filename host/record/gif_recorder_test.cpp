@@ -23,7 +23,8 @@ struct Decoded {
     int width = 0, height = 0, aspect = 0;
     std::vector<int> delays;
     std::vector<std::vector<Rgb>> pictures;  // the whole picture after each image
-    std::vector<GifImageDesc> images;
+    std::vector<GifImageDesc> images;        // their colour maps gone with the file
+    std::vector<int> colour_counts;          // of each image's own table, 0 without one
 
     std::vector<Rgb> first_colours() const {
         std::vector<Rgb> colours;
@@ -37,7 +38,7 @@ Decoded decode(const std::string& path) {
     GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
     if (gif == nullptr) throw std::runtime_error(GifErrorString(error));
     EXPECT_EQ(DGifSlurp(gif), GIF_OK);
-    Decoded d{gif->SWidth, gif->SHeight, gif->AspectByte, {}, {}, {}};
+    Decoded d{gif->SWidth, gif->SHeight, gif->AspectByte, {}, {}, {}, {}};
     std::vector<Rgb> canvas(static_cast<size_t>(gif->SWidth) * static_cast<size_t>(gif->SHeight));
     for (int i = 0; i < gif->ImageCount; ++i) {
         GraphicsControlBlock control{};
@@ -47,6 +48,8 @@ Decoded decode(const std::string& path) {
         const SavedImage& image = gif->SavedImages[i];
         const GifImageDesc& desc = image.ImageDesc;
         d.images.push_back(desc);
+        d.images.back().ColorMap = nullptr;
+        d.colour_counts.push_back(desc.ColorMap ? desc.ColorMap->ColorCount : 0);
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         for (int y = 0; y < desc.Height; ++y) {
             for (int x = 0; x < desc.Width; ++x) {
@@ -263,8 +266,7 @@ TEST(GifRecorder, EachImageShowsItsRefreshWholeFromTheChangedRectangle) {
                   (std::array{want.Left, want.Top, want.Width, want.Height}));
     }
     // A rectangle painted in one colour takes a table of two: one bit a pixel.
-    ASSERT_NE(d.images[1].ColorMap, nullptr);
-    EXPECT_LE(d.images[1].ColorMap->ColorCount, 2);
+    EXPECT_EQ(d.colour_counts[1], 2);
     std::filesystem::remove(path);
 }
 
