@@ -12,6 +12,7 @@
 #include "host/frame_picture.hpp"
 #include "host/host.hpp"
 #include "host/output_file.hpp"
+#include "host/run.hpp"
 #include "host/settings.hpp"
 #include "host/settings_error.hpp"
 #include "host/standard_streams.hpp"
@@ -36,15 +37,6 @@ std::unique_ptr<Host> make_host(const HostSettings& settings) {
             break;
     }
     return make_headless_host(settings);
-}
-
-int run_body(void (*body)()) {
-    try {
-        body();
-        return 0;
-    } catch (const pc::ProgramEnd& end) {
-        return end.code;
-    }
 }
 
 // What fails is added to `problems` and stops nothing else.

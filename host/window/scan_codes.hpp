@@ -2,17 +2,14 @@
 // What a PC keyboard sends to the controller (scan-code set 1) for the keys SDL reports.
 #include <SDL_scancode.h>
 
-#include <array>
-#include <cstdint>
+#include "host/key_codes.hpp"
 
 namespace host {
 
-struct ScanBytes {
-    std::array<uint8_t, 6> bytes{};
-    int count = 0;  // 0: the 101-key keyboard has no such key, or it sends nothing here
-};
-
 // The bytes for `key` going down (`pressed`) or up, in the order the keyboard sends them.
-ScanBytes scan_code_bytes(SDL_Scancode key, bool pressed);
+inline ScanBytes scan_code_bytes(SDL_Scancode key, bool pressed) {
+    // SDL numbers its scancodes by the USB usages the key table is keyed by.
+    return scan_bytes_for_usage(static_cast<int>(key), pressed);
+}
 
 }  // namespace host
