@@ -46,9 +46,10 @@ void overlay_text(const ScrollState& scroll) {
                 const uint8_t shade = GlyphShades[x][y][static_cast<uint16_t>(k)];
                 if (shade == 0) continue;
                 // The shade goes in sign-widened: cells of 211-255 get a high byte of FFh.
-                ShowGrid[(text_top_row + y) * grid_columns + column] =
+                ShowGrid[static_cast<size_t>((text_top_row + y) * grid_columns + column)] =
                     static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(shade)));
-                ShowGrid[(text_top_row + 1 + y) * grid_columns + column] = shadow_shade;
+                ShowGrid[static_cast<size_t>((text_top_row + 1 + y) * grid_columns + column)] =
+                    shadow_shade;
             }
         }
     }

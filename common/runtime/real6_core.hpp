@@ -148,8 +148,9 @@ constexpr Unpacked add_bits(uint64_t a, uint64_t b) {
     // carry out of the fraction while rounding lands in the exponent. That takes fewer steps
     // than counting leading zeros on processors without an instruction for it. A zero sum
     // converts to all zero bits, whose exponent is below every result's.
+    // (The builtin behind std::bit_cast: the web build's standard library has no bit_cast.)
     const auto number =
-        std::bit_cast<uint64_t>(static_cast<double>(static_cast<int64_t>(magnitude)));
+        __builtin_bit_cast(uint64_t, static_cast<double>(static_cast<int64_t>(magnitude)));
     constexpr int double_bias = 1023;
     constexpr int fraction_bits = 52;
     const int exponent_offset = large_exponent - double_bias - (working_bits - 1);

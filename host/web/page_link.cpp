@@ -1,0 +1,94 @@
+#include "host/web/page_link.hpp"
+
+#include <emscripten.h>
+
+namespace host::web {
+namespace {
+
+// clang-format off
+EM_JS(int, js_next_key, (char* code, int size), {
+    const key = Module.page.nextKey();
+    if (!key) return -1;
+    stringToUTF8(key.code, code, size);
+    return key.pressed ? 1 : 0;
+});
+
+EM_ASYNC_JS(void, js_wait, (double ms, int wake_on_key), {
+    await Module.page.wait(ms, wake_on_key !== 0);
+});
+
+EM_JS(void, js_show, (const uint8_t* rgba, int width, int height), {
+    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(int, js_wants_shot, (), {
+    return Module.page.wantsShot() ? 1 : 0;
+});
+
+EM_JS(void, js_shot, (const uint8_t* pixels, int width, int height, const uint8_t* palette,
+                      int colours, int phys_x, int phys_y), {
+    Module.page.shot({
+        width: width,
+        height: height,
+        pixels: HEAPU8.slice(pixels, pixels + width * height),
+        palette: HEAPU8.slice(palette, palette + colours * 3),
+        physX: phys_x,
+        physY: phys_y,
+    });
+});
+
+EM_JS(void, js_console, (int byte), {
+    Module.page.console(byte);
+});
+
+EM_JS(void, js_problem, (const char* line), {
+    Module.page.problem(UTF8ToString(line));
+});
+
+EM_JS(void, js_ended, (int code), {
+    Module.page.ended(code);
+});
+// clang-format on
+
+}  // namespace
+
+bool next_page_key(PageKey& key) {
+    char code[32] = {};
+    const int pressed = js_next_key(code, sizeof code);
+    if (pressed < 0) return false;
+    key.code = code;
+    key.pressed = pressed != 0;
+    return true;
+}
+
+void page_wait(double ms, bool wake_on_key) {
+    js_wait(ms, wake_on_key ? 1 : 0);
+}
+
+void page_show(const uint8_t* rgba, int width, int height) {
+    js_show(rgba, width, height);
+}
+
+bool page_wants_shot() {
+    return js_wants_shot() != 0;
+}
+
+void page_shot(const IndexedImage& picture) {
+    js_shot(picture.pixels.data(), picture.width, picture.height, picture.palette[0].data(),
+            picture.palette_size, static_cast<int>(picture.phys_x),
+            static_cast<int>(picture.phys_y));
+}
+
+void page_console(uint8_t byte) {
+    js_console(byte);
+}
+
+void page_problem(const std::string& line) {
+    js_problem(line.c_str());
+}
+
+void page_ended(int code) {
+    js_ended(code);
+}
+
+}  // namespace host::web

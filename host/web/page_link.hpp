@@ -1,0 +1,34 @@
+#pragma once
+// What the module asks of the page it runs in (dosvga.js); each call is one JavaScript function
+// of the page's `page` object.
+#include <cstdint>
+#include <string>
+
+#include "host/indexed_png.hpp"
+
+namespace host::web {
+
+struct PageKey {
+    std::string code;  // KeyboardEvent.code
+    bool pressed = false;
+};
+
+// The next key event the picture received, if any.
+bool next_page_key(PageKey& key);
+// Gives the browser its turn for `ms` milliseconds (0: just a turn); with `wake_on_key`, a key
+// event ends the wait early. The program's stack is kept meanwhile.
+void page_wait(double ms, bool wake_on_key);
+// A picture to show: `width` x `height` RGBA pixels.
+void page_show(const uint8_t* rgba, int width, int height);
+// Whether the page asked for a fresh screenshot since the last one.
+bool page_wants_shot();
+// The screenshot picture, for the page to encode as PNG.
+void page_shot(const IndexedImage& picture);
+// One byte of the program's console.
+void page_console(uint8_t byte);
+// A one-line problem to show (a refused setting, a failed host).
+void page_problem(const std::string& line);
+// The program ended with `code`.
+void page_ended(int code);
+
+}  // namespace host::web

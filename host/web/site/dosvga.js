@@ -1,0 +1,346 @@
+// The dosvga page: the gallery of the five programs, or one program running in its module.
+'use strict';
+
+// The five programs, each with the key script of its picture and a line on it.
+const programs = [
+  { name: 'firead', keys: '400:01', line: 'An animated fire in an 80 × 50 display of coloured blocks, with a line of advertisement text scrolling through it. Esc ends it.' },
+  { name: 'sineplot', keys: '', line: 'A two-variable sine map plotted 1,638 times while its parameter rises; it ends by itself after the last point.' },
+  { name: 'sinetrail', keys: '30000:01', line: 'The same map from fixed start values, a white trail on the 640 × 480 screen until Esc.' },
+  { name: 'mandala', keys: '20000:01', line: 'An eight-fold symmetric pattern that zooms pass by pass; without Esc it stops with run-time error 205 at pass 385.' },
+  { name: 'xyshade', keys: '307300:01', line: 'Every pixel of the 640 × 480 screen coloured by bits 8 to 11 of x · y, then a wait for Esc.' },
+];
+
+function showGallery() {
+  const list = document.getElementById('programs');
+  for (const program of programs) {
+    const item = document.createElement('li');
+    const address = `?program=${program.name}`;
+    const scripted = program.keys ? `${address}&keys=${program.keys}` : address;
+    item.innerHTML =
+      `<a href="${address}"><img src="pictures/${program.name}.png" alt="${program.name}"></a>` +
+      `<h2><a href="${address}">${program.name}</a></h2><p>${program.line}</p>` +
+      (program.keys ? `<p>The picture: <a href="${scripted}"><code>${scripted}</code></a></p>` : '');
+    list.append(item);
+  }
+  document.getElementById('gallery').hidden = false;
+}
+
+// ---- the screenshot: an indexed PNG compressed by the browser's own deflate ----
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type, data) {
+  const out = new Uint8Array(12 + data.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, data.length);
+  for (let i = 0; i < 4; ++i) out[4 + i] = type.charCodeAt(i);
+  out.set(data, 8);
+  view.setUint32(8 + data.length, crc32(out.subarray(4, 8 + data.length)));
+  return out;
+}
+
+async function deflate(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+async function pngDataUrl(picture) {
+  const { width, height, pixels, palette, physX, physY } = picture;
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, width);
+  view.setUint32(4, height);
+  header.set([8, 3, 0, 0, 0], 8);  // 8-bit palette indices, no interlace
+  const rows = new Uint8Array((width + 1) * height);  // each row behind filter type 0
+  for (let y = 0; y < height; ++y) {
+    rows.set(pixels.subarray(y * width, (y + 1) * width), y * (width + 1) + 1);
+  }
+  const parts = [new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+                 chunk('PLTE', palette)];
+  if (physX && physY) {
+    const phys = new Uint8Array(9);
+    const physView = new DataView(phys.buffer);
+    physView.setUint32(0, physX);
+    physView.setUint32(4, physY);
+    parts.push(chunk('pHYs', phys));  // unit 0: an aspect ratio
+  }
+  parts.push(chunk('IDAT', await deflate(rows)), chunk('IEND', new Uint8Array(0)));
+  const bytes = new Uint8Array(await new Blob(parts).arrayBuffer());
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  }
+  return 'data:image/png;base64,' + btoa(binary);
+}
+
+function pictureRgba(picture) {
+  const rgba = new Uint8ClampedArray(picture.width * picture.height * 4);
+  picture.pixels.forEach((index, i) => {
+    rgba.set(picture.palette.subarray(index * 3, index * 3 + 3), i * 4);
+    rgba[i * 4 + 3] = 255;
+  });
+  return rgba;
+}
+
+// ---- one program ----
+
+// Keys the browser keeps for itself: its shortcuts (with Ctrl, Alt or Meta), reload, full
+// screen, its tools and moving the focus on. The program still sees them go down and up.
+function browserKeeps(event) {
+  return event.ctrlKey || event.metaKey || (event.altKey && !event.code.startsWith('Alt')) ||
+         ['F5', 'F11', 'F12', 'Tab'].includes(event.code);
+}
+
+function runProgram(name, params) {
+  const stage = document.getElementById('stage');
+  const screen = document.getElementById('screen');
+  const status = document.getElementById('status');
+  const shotLink = document.getElementById('shot');
+  const consoleText = document.getElementById('console');
+  const problem = document.getElementById('problem');
+  document.getElementById('run').hidden = false;
+  document.getElementById('name').textContent = name;
+  document.title = name;
+  shotLink.download = `${name}.png`;
+
+  const module = {
+    thisProgram: name,
+    arguments: [params.get('keys') || '', params.get('speed') || ''],
+    print: () => {},
+    printErr: (line) => console.warn(line),
+    onAbort: (what) => {
+      problem.hidden = false;
+      problem.textContent = `${name}: stopped: ${what}`;
+      status.textContent = 'stopped';
+      document.title = `${name} — stopped`;
+    },
+  };
+
+  // What the module shows: its latest refresh, drawn on the next animation frame.
+  const picture = document.createElement('canvas');
+  const repeated = document.createElement('canvas');
+  let latest = null;
+  let drawn = true;
+  let placedFor = '';
+
+  function place() {
+    const ratio = window.devicePixelRatio || 1;
+    const areaWidth = Math.round(stage.clientWidth * ratio);
+    const areaHeight = Math.round(stage.clientHeight * ratio);
+    const key = `${latest.width}x${latest.height}@${areaWidth}x${areaHeight}`;
+    if (key === placedFor || !module._dosvga_fit_picture) return;
+    placedFor = key;
+    const at = module._dosvga_fit_picture(latest.width, latest.height, areaWidth, areaHeight) >> 2;
+    const [x, y, width, height, repeatX, repeatY, exact] = module.HEAP32.subarray(at, at + 7);
+    screen.width = width;
+    screen.height = height;
+    Object.assign(screen.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
+                                  width: `${width / ratio}px`, height: `${height / ratio}px` });
+    screen.dataset.exact = exact ? 'yes' : 'no';
+    repeated.width = exact ? 0 : latest.width * repeatX;
+    repeated.height = exact ? 0 : latest.height * repeatY;
+    drawn = false;
+  }
+
+  // What the page's benchmark reads: refreshes handed over and pictures painted.
+  const counts = { refreshes: 0, paints: 0 };
+  window.dosvgaCounts = counts;
+
+  function draw() {
+    requestAnimationFrame(draw);
+    if (!latest) return;
+    place();
+    if (drawn) return;
+    drawn = true;
+    if (++counts.paints === 1) {
+      performance.mark('dosvga-first-paint');
+      // The picture takes the keys from the start, unless the focus went elsewhere meanwhile.
+      if (!document.activeElement || document.activeElement === document.body) screen.focus();
+    }
+    const context = screen.getContext('2d');
+    if (repeated.width === 0) {
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, 0, screen.width, screen.height);
+      return;
+    }
+    // Pixels repeated by whole steps, and only the remaining fraction blended.
+    const steps = repeated.getContext('2d');
+    steps.imageSmoothingEnabled = false;
+    steps.drawImage(picture, 0, 0, repeated.width, repeated.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(repeated, 0, 0, screen.width, screen.height);
+  }
+
+  function showRgba(rgba, width, height) {
+    if (picture.width !== width || picture.height !== height) {
+      picture.width = width;
+      picture.height = height;
+      placedFor = '';
+    }
+    ++counts.refreshes;
+    latest = new ImageData(new Uint8ClampedArray(rgba), width, height);
+    picture.getContext('2d').putImageData(latest, 0, 0);
+    drawn = false;
+  }
+
+  // Keys, as the picture receives them, wait here for the module's next turn.
+  const keys = [];
+  const held = new Set();
+  let wakeOnKey = null;
+  function pressKey(code, pressed) {
+    if (pressed) held.add(code); else held.delete(code);
+    keys.push({ code, pressed });
+    if (wakeOnKey) wakeOnKey();
+  }
+  screen.addEventListener('keydown', (event) => {
+    if (!browserKeeps(event)) event.preventDefault();
+    pressKey(event.code, true);  // a held key repeats its make code
+  });
+  screen.addEventListener('keyup', (event) => {
+    if (!browserKeeps(event)) event.preventDefault();
+    if (held.has(event.code)) pressKey(event.code, false);
+  });
+  // Keys held when the picture loses the focus are let go, so none stays down.
+  screen.addEventListener('blur', () => held.forEach((code) => pressKey(code, false)));
+  screen.addEventListener('pointerdown', () => screen.focus());
+
+  const escButton = document.getElementById('esc');
+  escButton.addEventListener('pointerdown', (event) => {
+    event.preventDefault();  // the picture keeps the focus
+    pressKey('Escape', true);
+  });
+  for (const type of ['pointerup', 'pointerleave', 'pointercancel']) {
+    escButton.addEventListener(type, () => { if (held.has('Escape')) pressKey('Escape', false); });
+  }
+  escButton.addEventListener('click', (event) => {
+    if (event.detail === 0) {  // from the keyboard: a tap
+      pressKey('Escape', true);
+      pressKey('Escape', false);
+    }
+    screen.focus();
+  });
+
+  // Full screen; where the browser lets the page lock the keyboard, Esc goes to the program
+  // (holding it leaves full screen), otherwise Esc leaves full screen and the Esc button is it.
+  document.getElementById('fullscreen').addEventListener('click', async () => {
+    await stage.requestFullscreen();
+    if (navigator.keyboard && navigator.keyboard.lock) {
+      await navigator.keyboard.lock(['Escape']).catch(() => {});
+    }
+    screen.focus();
+  });
+  document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) {
+      navigator.keyboard.unlock();
+    }
+  });
+  window.addEventListener('resize', () => { placedFor = ''; });
+
+  // The screenshot link: current when the run ends; while it runs, a click asks for the
+  // picture of the moment and is followed once that is there.
+  let ended = false;
+  let shotWanted = false;
+  let clickWaiting = false;
+  let following = false;
+  let shotReady = Promise.resolve();
+  let lastShot = null;
+  shotLink.addEventListener('click', (event) => {
+    if (following) return;
+    if (ended) {
+      if (!lastShot) event.preventDefault();
+      return;
+    }
+    event.preventDefault();
+    shotWanted = true;
+    clickWaiting = true;
+  });
+
+  const turn = new MessageChannel();
+  const turnWaiters = [];
+  turn.port1.onmessage = () => turnWaiters.shift()();
+
+  module.page = {
+    nextKey: () => keys.shift() || null,
+    // The module always resumes from a message, never inside a timer's callback: timers set
+    // from timers nested a few deep are held back to 4 ms, which would make every wait late.
+    wait(ms, wake) {
+      return new Promise((resolve) => {
+        let timer = 0;
+        let resumed = false;
+        const resume = () => {
+          if (resumed) return;
+          resumed = true;
+          clearTimeout(timer);
+          wakeOnKey = null;
+          turnWaiters.push(resolve);
+          turn.port2.postMessage(0);
+        };
+        if (ms < 1 || (wake && keys.length)) {
+          resume();
+          return;
+        }
+        timer = setTimeout(resume, ms);
+        if (wake) wakeOnKey = resume;
+      });
+    },
+    show: showRgba,
+    wantsShot: () => { const wanted = shotWanted; shotWanted = false; return wanted; },
+    shot(taken) {
+      lastShot = taken;
+      const follow = clickWaiting;
+      clickWaiting = false;
+      shotReady = pngDataUrl(taken).then((url) => {
+        shotLink.href = url;
+        if (!follow) return;
+        following = true;
+        shotLink.click();
+        following = false;
+      });
+    },
+    console(byte) { consoleText.textContent += String.fromCharCode(byte); },
+    problem(line) {
+      problem.hidden = false;
+      problem.textContent += (problem.textContent ? '\n' : '') + line;
+    },
+    async ended(code) {
+      performance.mark('dosvga-ended');
+      ended = true;
+      if (lastShot) showRgba(pictureRgba(lastShot), lastShot.width, lastShot.height);
+      await shotReady;
+      status.textContent = `exit ${code}`;
+      document.title = `${name} — exit ${code}`;
+    },
+  };
+  requestAnimationFrame(draw);
+
+  const script = document.createElement('script');
+  script.src = `${name}.js`;
+  script.onload = () => {
+    performance.mark('dosvga-module-loaded');
+    dosvgaModule(module);
+  };
+  document.body.append(script);
+}
+
+const params = new URLSearchParams(location.search);
+const chosen = params.get('program');
+if (!chosen) {
+  showGallery();
+} else if (!programs.some((program) => program.name === chosen)) {
+  document.getElementById('gallery').hidden = false;
+  document.querySelector('#gallery p').textContent = `There is no program "${chosen}".`;
+  showGallery();
+} else {
+  runProgram(chosen, params);
+}

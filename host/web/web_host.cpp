@@ -1,0 +1,88 @@
+#include "host/web/web_host.hpp"
+
+#include <vector>
+
+#include "host/frame_picture.hpp"
+#include "host/key_codes.hpp"
+#include "host/web/page_link.hpp"
+
+namespace host::web {
+namespace {
+
+using std::chrono::duration;
+using std::chrono::milliseconds;
+
+// A computing program hands the browser its turn this often, so the page keeps drawing and
+// taking keys.
+constexpr auto computing_turn = milliseconds(12);
+
+double ms_until(RealTimeHost::Clock::time_point deadline) {
+    const auto left = deadline - RealTimeHost::Clock::now();
+    return left.count() <= 0 ? 0.0 : duration<double, std::milli>(left).count();
+}
+
+class WebHost final : public RealTimeHost {
+  public:
+    using RealTimeHost::RealTimeHost;
+
+    void start(pc::Machine& machine) override {
+        RealTimeHost::start(machine);
+        last_turn_ = Clock::now();
+    }
+    void console_out(uint8_t byte) override { page_console(byte); }
+
+  protected:
+    void take_input() override {
+        if (Clock::now() - last_turn_ >= computing_turn) give_turn(0, false);
+        PageKey key;
+        while (next_page_key(key)) {
+            const ScanBytes bytes = scan_bytes_for_dom_code(key.code, key.pressed);
+            for (int i = 0; i < bytes.count; ++i)
+                send_key_byte(bytes.bytes[static_cast<size_t>(i)]);
+        }
+        if (page_wants_shot()) hand_shot_to_page(machine());
+    }
+    void wait_for_input(Clock::time_point deadline) override {
+        give_turn(ms_until(deadline), true);
+    }
+    void sleep_precisely_until(Clock::time_point deadline) override {
+        give_turn(ms_until(deadline), false);
+    }
+    void show(const pc::Frame& frame) override {
+        const IndexedImage picture = frame_picture(frame);
+        rgba_.resize(picture.pixels.size() * 4);
+        uint8_t* out = rgba_.data();
+        for (const uint8_t index : picture.pixels) {
+            const auto& colour = picture.palette[index];
+            *out++ = colour[0];
+            *out++ = colour[1];
+            *out++ = colour[2];
+            *out++ = 0xFF;
+        }
+        page_show(rgba_.data(), picture.width, picture.height);
+    }
+
+  private:
+    void give_turn(double ms, bool wake_on_key) {
+        page_wait(ms, wake_on_key);
+        last_turn_ = Clock::now();
+    }
+
+    Clock::time_point last_turn_{};
+    std::vector<uint8_t> rgba_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_web_host(const HostSettings& settings) {
+    return std::make_unique<WebHost>(settings);
+}
+
+bool hand_shot_to_page(pc::Machine& machine) {
+    const auto frame = std::make_unique<pc::Frame>();
+    if (!machine.graphics_picture(*frame)) return false;
+    page_shot(frame_picture(*frame));
+    return true;
+}
+
+}  // namespace host::web

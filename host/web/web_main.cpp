@@ -1,0 +1,74 @@
+// Every program's module is its body plus this main. The page passes the program's name and
+// the address's settings: argv[1] is keys=, argv[2] is speed= (empty: not given).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/launch.hpp"
+#include "host/program.hpp"
+#include "host/run.hpp"
+#include "host/settings.hpp"
+#include "host/web/page_link.hpp"
+#include "host/web/web_host.hpp"
+
+namespace {
+
+// The page's settings have the variables' syntax and checks; messages name them as the
+// address does.
+std::string as_address(std::string message) {
+    for (const auto& [variable, parameter] :
+         {std::pair<std::string_view, std::string_view>{"DOSVGA_KEYS:", "keys=:"},
+          {"DOSVGA_SPEED:", "speed=:"}}) {
+        if (message.starts_with(variable)) message.replace(0, variable.size(), parameter);
+    }
+    return message;
+}
+
+void report(const std::string& program, std::string message) {
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    host::web::page_problem(program + ": " + message);
+}
+
+// The page records nothing and writes no files: its screenshot is handed to the page.
+int run(const host::Surroundings& surroundings) {
+    const std::string& program = surroundings.program_name;
+    std::unique_ptr<host::Host> page;
+    pc::Machine& machine = pc::the_pc();
+    try {
+        const host::HostSettings settings = host::parse_settings(surroundings);
+        page = host::web::make_web_host(settings);
+        machine.reset();
+        if (settings.key_script) machine.set_key_script(*settings.key_script);
+        page->start(machine);
+    } catch (const std::exception& error) {
+        if (page) page->shutdown();
+        report(program, as_address(error.what()));
+        return host::exit_cannot_start;
+    }
+    machine.attach(page.get());
+    int code = 0;
+    try {
+        code = host::run_body(program_main);
+    } catch (const std::exception& error) {
+        report(program, error.what());
+        code = host::exit_host_failed;
+    }
+    machine.attach(nullptr);
+    host::web::hand_shot_to_page(machine);
+    page->shutdown();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::Surroundings surroundings;
+    surroundings.program_name = argc > 0 ? argv[0] : "dosvga";
+    if (argc > 1 && argv[1][0] != '\0') surroundings.variables["DOSVGA_KEYS"] = argv[1];
+    if (argc > 2 && argv[2][0] != '\0') surroundings.variables["DOSVGA_SPEED"] = argv[2];
+    host::web::page_ended(run(surroundings));
+    return 0;
+}
