@@ -1,0 +1,56 @@
+// Runs one program in the page in headless chromium and reports the run as one JSON line:
+//   node run_page.mjs --site DIR --program NAME [--keys K] [--speed N] [--shot FILE]
+//                     [--press-esc] [--page-picture FILE] [--timeout SECONDS]
+// --press-esc presses Esc through the browser once the picture is shown and has the focus.
+import { writeFileSync } from 'node:fs';
+import { parseArgs } from 'node:util';
+
+import { Browser } from './devtools.mjs';
+import { serve } from './static_server.mjs';
+
+const { values: options } = parseArgs({ options: {
+  site: { type: 'string' }, program: { type: 'string' }, keys: { type: 'string' },
+  speed: { type: 'string' }, shot: { type: 'string' }, 'press-esc': { type: 'boolean' },
+  'page-picture': { type: 'string' }, timeout: { type: 'string', default: '120' },
+  width: { type: 'string', default: '1024' }, height: { type: 'string', default: '768' },
+} });
+
+const server = await serve(options.site);
+const browser = await Browser.launch();
+try {
+  const page = await browser.newPage(Number(options.width), Number(options.height));
+  const address = new URL(server.url);
+  address.searchParams.set('program', options.program);
+  if (options.keys !== undefined) address.searchParams.set('keys', options.keys);
+  if (options.speed !== undefined) address.searchParams.set('speed', options.speed);
+  const started = Date.now();
+  await page.send('Page.navigate', { url: address.href });
+  const timeout = Number(options.timeout);
+  if (options['press-esc']) {
+    await page.waitFor("document.getElementById('screen')?.matches(':focus')", timeout);
+    await page.press('Escape', 'Escape', 27);
+  }
+  await page.waitFor("/ — exit \\d+$/.test(document.title)", timeout);
+  const seconds = (Date.now() - started) / 1000;
+  const report = await page.evaluate(`({
+    title: document.title,
+    status: document.getElementById('status').textContent,
+    console: document.getElementById('console').textContent,
+    problem: document.getElementById('problem').textContent,
+    shot: document.getElementById('shot').href,
+    download: document.getElementById('shot').download,
+  })`);
+  if (options.shot && report.shot.startsWith('data:image/png;base64,')) {
+    writeFileSync(options.shot, Buffer.from(report.shot.split(',')[1], 'base64'));
+  }
+  if (options['page-picture']) {
+    const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
+    writeFileSync(options['page-picture'], Buffer.from(data, 'base64'));
+  }
+  delete report.shot;
+  report.seconds = seconds;
+  process.stdout.write(JSON.stringify(report) + '\n');
+} finally {
+  await browser.close();
+  server.close();
+}

@@ -1,0 +1,174 @@
+// The web page in headless chromium (tests/web/run_page.mjs), held against the native programs:
+// each scripted run ends with the same exit status, console and screenshot as headless.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "tests/support/harness.hpp"
+
+namespace {
+
+using testsupport::Picture;
+
+struct PageRun {
+    std::string title, status, console, problem, download;
+    std::string output;  // everything the driver printed, for failure messages
+};
+
+// A string field of the driver's one-line JSON report.
+std::optional<std::string> json_field(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":\"";
+    size_t at = json.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    std::string value;
+    for (at += key.size(); at < json.size() && json[at] != '"'; ++at) {
+        if (json[at] != '\\') {
+            value += json[at];
+            continue;
+        }
+        const char escaped = json[++at];
+        if (escaped == 'u') {
+            value += static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16));
+            at += 4;
+        } else {
+            value += escaped == 'r'   ? '\r'
+                     : escaped == 'n' ? '\n'
+                     : escaped == 't' ? '\t'
+                                      : escaped;
+        }
+    }
+    return value;
+}
+
+// Runs `program` in the page with the address's settings; `extra` is more driver options.
+PageRun run_page(const std::string& program, const std::string& settings,
+                 const std::string& extra = "") {
+    const std::string command = std::string("node '") + DOSVGA_WEB_DRIVER + "' --site '" +
+                                DOSVGA_WEB_SITE + "' --program " + program + " " + settings + " " +
+                                extra + " 2>&1";
+    PageRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer{};
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), read);
+    pclose(pipe);
+    run.title = json_field(run.output, "title").value_or("(no report)");
+    run.status = json_field(run.output, "status").value_or("");
+    run.console = json_field(run.output, "console").value_or("");
+    run.problem = json_field(run.output, "problem").value_or("");
+    run.download = json_field(run.output, "download").value_or("");
+    return run;
+}
+
+// The error line's location names a place in each build's own code: the native program's and
+// the module's differ there and nowhere else.
+const std::regex location_pattern("at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
+
+std::string without_location(const std::string& console) {
+    return std::regex_replace(console, location_pattern, "at ????:????.\r\n");
+}
+
+// The location's character cells cleared, on the first text line, where the line is drawn.
+void clear_location_cells(Picture& picture, const std::string& console) {
+    std::smatch found;
+    if (!std::regex_search(console, found, location_pattern)) return;
+    const auto first = static_cast<int>(found.position(1));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 8 * first; x < 8 * (first + 9); ++x) {
+            picture.pixels[static_cast<size_t>(y * picture.width + x)] = 0;
+        }
+    }
+}
+
+struct ScriptedRun {
+    const char* program;
+    const char* keys;   // empty: no key script
+    const char* speed;  // empty: as fast as the host computes
+};
+
+void PrintTo(const ScriptedRun& run, std::ostream* out) {
+    *out << run.program << " keys=" << run.keys << " speed=" << run.speed;
+}
+
+class WebPageRun : public testing::TestWithParam<ScriptedRun> {};
+
+TEST_P(WebPageRun, EndsAsTheNativeProgramWithTheSameScreenshot) {
+    const ScriptedRun& scripted = GetParam();
+    const std::string native_shot = testsupport::temp_path("native.png");
+    testsupport::Environment env = {{"DOSVGA_SHOT", native_shot}};
+    std::string settings;
+    if (*scripted.keys != '\0') {
+        env.emplace_back("DOSVGA_KEYS", scripted.keys);
+        settings += std::string(" --keys ") + scripted.keys;
+    }
+    if (*scripted.speed != '\0') {
+        env.emplace_back("DOSVGA_SPEED", scripted.speed);
+        settings += std::string(" --speed ") + scripted.speed;
+    }
+    const testsupport::RunResult native = testsupport::run_program(scripted.program, env);
+    const std::string page_shot = testsupport::temp_path("page.png");
+    const PageRun page = run_page(scripted.program, settings, "--shot '" + page_shot + "'");
+
+    EXPECT_EQ(page.title,
+              std::string(scripted.program) + " — exit " + std::to_string(native.exit_code))
+        << page.output;
+    EXPECT_EQ(page.status, "exit " + std::to_string(native.exit_code));
+    EXPECT_EQ(without_location(page.console), without_location(native.out));
+    EXPECT_EQ(page.problem, "");
+    EXPECT_EQ(page.download, std::string(scripted.program) + ".png");
+
+    Picture expected = testsupport::read_png(native_shot);
+    Picture shown = testsupport::read_png(page_shot);
+    EXPECT_EQ(shown.phys_x, expected.phys_x);
+    EXPECT_EQ(shown.phys_y, expected.phys_y);
+    clear_location_cells(expected, native.out);
+    clear_location_cells(shown, page.console);
+    EXPECT_TRUE(testsupport::pictures_equal(expected, shown, scripted.program));
+}
+
+// The README's pictures, the two programs that end by themselves without keys, and a machine
+// speed, which changes when things happen and never what.
+INSTANTIATE_TEST_SUITE_P(Programs, WebPageRun,
+                         testing::Values(ScriptedRun{"firead", "400:01", ""},
+                                         ScriptedRun{"sineplot", "", ""},
+                                         ScriptedRun{"sinetrail", "30000:01", ""},
+                                         ScriptedRun{"mandala", "20000:01", ""},
+                                         ScriptedRun{"mandala", "", ""},
+                                         ScriptedRun{"mandala", "20000:01", "2000"},
+                                         ScriptedRun{"xyshade", "307300:01", ""}));
+
+TEST(WebPageKeys, EscPressedInTheBrowserEndsFiread) {
+    const PageRun page = run_page("firead", "", "--press-esc");
+    EXPECT_EQ(page.title, "firead — exit 0") << page.output;
+}
+
+TEST(WebPageSettings, AMalformedSettingIsRefusedInOneLineAndNothingRuns) {
+    struct Case {
+        const char* variable;
+        const char* parameter;
+        const char* value;
+    };
+    for (const Case& c :
+         {Case{"DOSVGA_KEYS", "keys", "400:01,300:81"}, Case{"DOSVGA_KEYS", "keys", "400:1"},
+          Case{"DOSVGA_SPEED", "speed", "0"}}) {
+        const testsupport::RunResult native =
+            testsupport::run_program("firead", {{c.variable, c.value}});
+        const PageRun page =
+            run_page("firead", std::string("--") + c.parameter + " '" + c.value + "'");
+        // The native line, with the address's name for the setting.
+        std::string line = native.err.substr(0, native.err.find('\n'));
+        line.replace(line.find(c.variable), std::string(c.variable).size(),
+                     std::string(c.parameter) + "=");
+        EXPECT_EQ(page.problem, line) << page.output;
+        EXPECT_EQ(page.title, "firead — exit 2");
+        EXPECT_EQ(page.console, "");
+    }
+}
+
+}  // namespace
