@@ -4,6 +4,7 @@
 // closing the window end it with 143 and 130.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -117,9 +118,10 @@ TEST(WindowHost, KeysTypedInTheWindowReachThePortAndSigtermEndsWith143) {
     EXPECT_TRUE(window_id(display.name()).empty()) << "the window outlived the program";
 }
 
-// Starts firead in `directory` and presses Ctrl+F5 once for each of the `expected` shots,
-// each time until that file is there; then Esc.
-void take_shots(const std::string& directory, const std::vector<std::string>& expected) {
+// Starts firead in `directory` (through `runner`, a command that runs it) and presses Ctrl+F5
+// once for each of the `expected` shots, each time until that file is there; then Esc.
+void take_shots(const std::string& directory, const std::vector<std::string>& expected,
+                const std::string& runner = "") {
     VirtualDisplay display(1024, 768);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     // Started by a shell, so that it runs in the directory the shots go to.
@@ -127,7 +129,7 @@ void take_shots(const std::string& directory, const std::vector<std::string>& ex
         e2e::command_output("cd " + e2e::quoted(directory) +
                             " && (env -u DOSVGA_KEYS -u DOSVGA_SHOT -u DOSVGA_RECORD -u "
                             "DOSVGA_SPEED DOSVGA_HOST=window DISPLAY=" +
-                            e2e::quoted(display.name()) + " " +
+                            e2e::quoted(display.name()) + " " + runner +
                             testsupport::installed_path("firead") + " >/dev/null 2>&1 & echo $!)");
     const pid_t pid = std::stoi(started);
     const std::string id = await_window(display.name());
@@ -191,6 +193,27 @@ TEST(WindowHost, CtrlF5NeverReplacesAFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
                             std::filesystem::directory_iterator()),
               3);
+}
+
+// Where the names cannot be read, counting starts again at 1: a file already there under a
+// name is still never replaced.
+TEST(WindowHost, CtrlF5InADirectoryThatCannotBeListedReplacesNothing) {
+    namespace fs = std::filesystem;
+    const std::string directory = testsupport::temp_path("unlisted");
+    fs::create_directories(directory);
+    std::ofstream(directory + "/dosvga-001.png") << "an older shot";
+    // Root lists any directory: then the program runs as nobody, who owns this one.
+    std::string runner;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+        runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    fs::permissions(directory, fs::perms::owner_write | fs::perms::owner_exec);
+    take_shots(directory, {"dosvga-002.png"}, runner);
+    fs::permissions(directory, fs::perms::owner_all);
+    EXPECT_EQ(contents(directory + "/dosvga-001.png"), "an older shot");
+    ASSERT_TRUE(fs::exists(directory + "/dosvga-002.png"));
+    EXPECT_EQ(testsupport::read_png(directory + "/dosvga-002.png").width, 320);
 }
 
 // The recording is opened before the window: one that cannot be written shows nothing.
