@@ -127,6 +127,8 @@ void OutputFile::prepare() {
         if (fd_ < 0) fail(std::strerror(errno));
         return;
     }
+    // A file its owner made read-only stays, as it would for any write.
+    if (exists && access(path.c_str(), W_OK) != 0) fail(std::strerror(errno));
     replaces_ = exists;
     create_beside();
     if (replaces_) {
