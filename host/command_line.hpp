@@ -4,13 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-namespace host {
+#include "common/program.hpp"
 
-// What a program answers to --help and --version, each ending in a newline.
-struct ProgramUsage {
-    const char* help;
-    const char* version;
-};
+namespace host {
 
 // Answers the arguments after argv[0]: none lets the program run (nothing returned); --help
 // or --version writes that text to `out` (status 0, or 1 when it cannot be written); anything

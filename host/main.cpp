@@ -1,8 +1,9 @@
 // Every installed program is its body plus this main.
 #include <cstdio>
 
+#include "common/program.hpp"
+#include "host/command_line.hpp"
 #include "host/launch.hpp"
-#include "host/program.hpp"
 
 int main(int argc, char** argv) {
     if (const auto answered =

@@ -1,7 +1,7 @@
 // The small programs the tests build with the launcher answer --help and --version too.
-#include "host/program.hpp"
+#include "common/program.hpp"
 
-const host::ProgramUsage program_usage{
+const ProgramUsage program_usage{
     "Usage: a test program of dosvga, run by its tests\n",
     "test program (dosvga)\n",
 };

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "host/program.hpp"
+#include "common/program.hpp"
 #include "pc/machine.hpp"
 #include "tests/window_e2e_tools.hpp"
 

@@ -1,7 +1,7 @@
 # cmake -DPROGRAM=<name> -DVERSION=<x.y.z> -DUSAGE_DIR=<dir> -DOUT_DIR=<dir> -P render-usage.cmake
 #
 # Turns <USAGE_DIR>/<name>.txt and common.txt into what the program and its install carry:
-#   <name>_usage.cpp     the --help and --version texts (program_usage of host/program.hpp)
+#   <name>_usage.cpp     the --help and --version texts (program_usage of common/program.hpp)
 #   <name>.1             the manual page
 #   <name>.readme.txt    the description and the settings table as the README must say them
 #   dosvga-<name>.desktop.in  its desktop entry, Exec=@dosvga_exec@ filled in by the install
@@ -149,8 +149,8 @@ string(APPEND help "Exit status:\n${status_rows}")
 string(APPEND help "\nMore in its manual page: man ${PROGRAM}\n")
 file(WRITE "${OUT_DIR}/${PROGRAM}_usage.cpp"
   "// Made by docs/usage/render-usage.cmake from docs/usage/${PROGRAM}.txt and common.txt.\n"
-  "#include \"host/program.hpp\"\n\n"
-  "const host::ProgramUsage program_usage{\n"
+  "#include \"common/program.hpp\"\n\n"
+  "const ProgramUsage program_usage{\n"
   "    R\"usage(${help})usage\",\n"
   "    \"${PROGRAM} (dosvga) ${VERSION}\\n\",\n"
   "};\n")

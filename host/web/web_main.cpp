@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/program.hpp"
 #include "host/launch.hpp"
-#include "host/program.hpp"
 #include "host/run.hpp"
 #include "host/settings.hpp"
 #include "host/web/page_link.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/program.hpp"
 #include "host/frame_picture.hpp"
-#include "host/program.hpp"
 #include "host/window/picture_scaler.hpp"
 #include "pc/machine.hpp"
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/program.hpp"
 #include "host/host.hpp"
-#include "host/program.hpp"
 
 namespace {
 

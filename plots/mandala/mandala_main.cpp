@@ -1,4 +1,4 @@
-#include "host/program.hpp"
+#include "common/program.hpp"
 #include "plots/mandala/mandala.hpp"
 #include "plots/plot_program.hpp"
 

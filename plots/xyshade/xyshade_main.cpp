@@ -1,4 +1,4 @@
-#include "host/program.hpp"
+#include "common/program.hpp"
 #include "plots/plot_program.hpp"
 #include "plots/xyshade/xyshade.hpp"
 

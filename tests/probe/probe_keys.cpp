@@ -1,7 +1,7 @@
 // Spins on the key port in text mode; each change after the first read prints "READ:BYTE",
 // and Esc (01h) ends it.
+#include "common/program.hpp"
 #include "common/screen/screen.hpp"
-#include "host/program.hpp"
 #include "tests/probe/probe_dos.hpp"
 
 void program_main() {

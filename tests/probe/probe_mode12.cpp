@@ -1,6 +1,6 @@
 // Mode 12h through the BIOS: colour (x / 40 + y / 30) mod 16, left in graphics mode.
+#include "common/program.hpp"
 #include "common/screen/screen.hpp"
-#include "host/program.hpp"
 
 void program_main() {
     screen::select_video_mode(0x12);

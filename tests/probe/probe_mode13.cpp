@@ -1,7 +1,7 @@
 // Mode 13h: pixel (x, y) = (x + 2y) mod 256, DAC entry 1 reloaded, then text mode, a console
 // line and exit code 7.
+#include "common/program.hpp"
 #include "common/screen/screen.hpp"
-#include "host/program.hpp"
 #include "tests/probe/probe_dos.hpp"
 
 void program_main() {

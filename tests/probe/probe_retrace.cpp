@@ -1,6 +1,6 @@
 // One key read per refresh, as a retrace-paced frame loop does; prints the frames it ran.
+#include "common/program.hpp"
 #include "common/screen/screen.hpp"
-#include "host/program.hpp"
 #include "tests/probe/probe_dos.hpp"
 
 void program_main() {

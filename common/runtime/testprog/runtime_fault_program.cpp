@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/program.hpp"
 #include "common/runtime/runtime.hpp"
 #include "common/screen/screen.hpp"
-#include "host/program.hpp"
 
 DOSVGA_GLOBAL Real6 operand;
 
