@@ -1,10 +1,10 @@
 // Nothing shown, nothing waited for: the emulated clock jumps to each edge a program polls for.
 #include "host/host_base.hpp"
+#include "host/key_codes.hpp"
 
 namespace host {
 namespace {
 
-constexpr uint8_t esc_make_code = 0x01;
 // Without a key script nobody can press Esc: it comes by itself after a minute of emulated
 // time or at this many key port reads, whichever is first. The read count leaves room for
 // programs that end on their own (the mandala reaches its end after about 509,000 reads).

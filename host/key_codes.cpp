@@ -6,8 +6,6 @@
 namespace host {
 namespace {
 
-constexpr uint16_t extended = 0x100;  // sent behind an E0h prefix
-
 struct Key {
     const char* dom_code;  // null: the DOM has no name of its own for it
     int usage;
@@ -15,7 +13,7 @@ struct Key {
 };
 
 constexpr Key keys[] = {
-    {"Escape", 0x29, 0x01},
+    {"Escape", 0x29, esc_make_code},
     {"Digit1", 0x1E, 0x02},
     {"Digit2", 0x1F, 0x03},
     {"Digit3", 0x20, 0x04},
@@ -102,23 +100,23 @@ constexpr Key keys[] = {
     {"IntlBackslash", 0x64, 0x56},
     {"F11", 0x44, 0x57},
     {"F12", 0x45, 0x58},
-    {"NumpadEnter", 0x58, extended | 0x1C},
-    {"ControlRight", 0xE4, extended | 0x1D},
-    {"NumpadDivide", 0x54, extended | 0x35},
-    {"AltRight", 0xE6, extended | 0x38},
-    {"Home", 0x4A, extended | 0x47},
-    {"ArrowUp", 0x52, extended | 0x48},
-    {"PageUp", 0x4B, extended | 0x49},
-    {"ArrowLeft", 0x50, extended | 0x4B},
-    {"ArrowRight", 0x4F, extended | 0x4D},
-    {"End", 0x4D, extended | 0x4F},
-    {"ArrowDown", 0x51, extended | 0x50},
-    {"PageDown", 0x4E, extended | 0x51},
-    {"Insert", 0x49, extended | 0x52},
-    {"Delete", 0x4C, extended | 0x53},
-    {"MetaLeft", 0xE3, extended | 0x5B},
-    {"MetaRight", 0xE7, extended | 0x5C},
-    {"ContextMenu", 0x65, extended | 0x5D},
+    {"NumpadEnter", 0x58, extended_key | 0x1C},
+    {"ControlRight", 0xE4, extended_key | 0x1D},
+    {"NumpadDivide", 0x54, extended_key | 0x35},
+    {"AltRight", 0xE6, extended_key | 0x38},
+    {"Home", 0x4A, extended_key | 0x47},
+    {"ArrowUp", 0x52, extended_key | 0x48},
+    {"PageUp", 0x4B, extended_key | 0x49},
+    {"ArrowLeft", 0x50, extended_key | 0x4B},
+    {"ArrowRight", 0x4F, extended_key | 0x4D},
+    {"End", 0x4D, extended_key | 0x4F},
+    {"ArrowDown", 0x51, extended_key | 0x50},
+    {"PageDown", 0x4E, extended_key | 0x51},
+    {"Insert", 0x49, extended_key | 0x52},
+    {"Delete", 0x4C, extended_key | 0x53},
+    {"MetaLeft", 0xE3, extended_key | 0x5B},
+    {"MetaRight", 0xE7, extended_key | 0x5C},
+    {"ContextMenu", 0x65, extended_key | 0x5D},
 };
 
 constexpr int usage_print_screen = 0x46;
@@ -132,9 +130,7 @@ ScanBytes sequence(std::initializer_list<uint8_t> bytes) {
 }
 
 ScanBytes key_bytes(const Key* key, bool pressed) {
-    if (key == std::end(keys)) return {};
-    const auto code = static_cast<uint8_t>((key->code & 0x7F) | (pressed ? 0x00 : 0x80));
-    return (key->code & extended) != 0 ? sequence({0xE0, code}) : sequence({code});
+    return key == std::end(keys) ? ScanBytes{} : make_break_bytes(key->code, pressed);
 }
 
 // Print Screen sends a fake shift around its code; Pause sends its whole sequence on the way
@@ -148,6 +144,11 @@ ScanBytes pause_bytes(bool pressed) {
 }
 
 }  // namespace
+
+ScanBytes make_break_bytes(uint16_t code, bool pressed) {
+    const auto byte = static_cast<uint8_t>((code & 0x7F) | (pressed ? 0x00 : 0x80));
+    return (code & extended_key) != 0 ? sequence({0xE0, byte}) : sequence({byte});
+}
 
 ScanBytes scan_bytes_for_usage(int usage, bool pressed) {
     if (usage == usage_print_screen) return print_screen_bytes(pressed);

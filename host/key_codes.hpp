@@ -13,6 +13,14 @@ struct ScanBytes {
     int count = 0;  // 0: the 101-key keyboard has no such key, or it sends nothing here
 };
 
+// A key's set 1 make code; an extended key's carries this bit and goes behind an E0h prefix.
+inline constexpr uint16_t extended_key = 0x100;
+inline constexpr uint8_t esc_make_code = 0x01;
+
+// What the key with make code `code` sends going down (`pressed`) or up: the make code, or
+// the break code (bit 7 set), each behind E0h for an extended key.
+ScanBytes make_break_bytes(uint16_t code, bool pressed);
+
 // USB HID keyboard usages (page 07h), which are also SDL's scancode numbers.
 ScanBytes scan_bytes_for_usage(int usage, bool pressed);
 // KeyboardEvent.code names ("KeyA", "ArrowUp", "NumpadEnter", ...).

@@ -185,8 +185,8 @@ class TerminalHost final : public RealTimeHost {
 
     void press(const TerminalKey& key) {
         auto add = [](std::vector<uint8_t>& bytes, uint16_t code, bool up) {
-            if ((code & TerminalKey::extended) != 0) bytes.push_back(0xE0);
-            bytes.push_back(static_cast<uint8_t>((code & 0x7F) | (up ? 0x80 : 0)));
+            const ScanBytes sent = make_break_bytes(code, !up);
+            bytes.insert(bytes.end(), sent.bytes.begin(), sent.bytes.begin() + sent.count);
         };
         // The terminal's own repeat of a held key: the keyboard's typematic, make codes again.
         if (!releases_.empty() && key == held_) {

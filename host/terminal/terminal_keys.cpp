@@ -7,8 +7,7 @@
 namespace host {
 namespace {
 
-constexpr uint16_t esc = 0x01;
-constexpr uint16_t ext = TerminalKey::extended;
+constexpr uint16_t ext = extended_key;
 
 // US layout, the rows of the main block with the codes of their first keys.
 struct KeyRow {
@@ -103,7 +102,7 @@ std::vector<TerminalKey> TerminalKeyReader::feed(std::string_view bytes) {
             continue;
         }
         if (i + 1 == in.size() || in[i + 1] == '\x1b') {
-            keys.push_back(TerminalKey{esc});
+            keys.push_back(TerminalKey{esc_make_code});
             ++i;
             continue;
         }

@@ -6,11 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/key_codes.hpp"
+
 namespace host {
 
 struct TerminalKey {
-    static constexpr uint16_t extended = 0x100;  // sent behind an E0h prefix
-    uint16_t code = 0;                           // scan-code set 1 make code
+    uint16_t code = 0;  // scan-code set 1 make code, with extended_key for an E0h key
     bool shift = false, ctrl = false, alt = false;
 
     bool operator==(const TerminalKey&) const = default;

@@ -6,7 +6,7 @@ namespace {
 
 using host::TerminalKey;
 using Keys = std::vector<TerminalKey>;
-constexpr uint16_t ext = TerminalKey::extended;
+constexpr uint16_t ext = host::extended_key;
 
 TEST(TerminalKeys, BytesAndSequencesBecomePcKeys) {
     struct Case {

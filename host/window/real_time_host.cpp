@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/end_signals.hpp"
+#include "host/key_codes.hpp"
 
 namespace host {
 namespace {
@@ -22,8 +23,6 @@ constexpr auto fine_sleep = std::chrono::milliseconds(2);
 // A wait shorter than this is not worth a wake-up (the retrace's own end comes two scan lines
 // after its start); emulated time is mapped to the wall clock absolutely, so nothing drifts.
 constexpr auto not_worth_sleeping = std::chrono::microseconds(200);
-// The make code of Esc: once it has reached the port, the run was ended from outside.
-constexpr uint8_t escape_make = 0x01;
 
 bool same_picture(const pc::Frame& a, const pc::Frame& b) {
     return a.width == b.width && a.height == b.height && a.lines_doubled == b.lines_doubled &&
@@ -122,7 +121,7 @@ void RealTimeHost::end_run(uint8_t code) {
 
 void RealTimeHost::hold_end(int code) {
     if (ended_by_host_ || pending_end_signal() != 0 ||
-        machine().key_byte_reached_port(escape_make)) {
+        machine().key_byte_reached_port(esc_make_code)) {
         return;
     }
     auto picture = std::make_unique<pc::Frame>();
