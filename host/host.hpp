@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display_reach.hpp"
 #include "host/record/recorder.hpp"
 #include "pc/host_link.hpp"
 #include "pc/machine.hpp"
@@ -22,7 +23,8 @@ struct HostSettings {
     std::optional<std::vector<pc::KeyScriptEntry>> key_script;  // DOSVGA_KEYS
     std::string shot_path;                                      // DOSVGA_SHOT, empty: none
     std::string record_path;                                    // DOSVGA_RECORD, empty: none
-    uint64_t speed = 0;  // DOSVGA_SPEED ops per emulated ms, 0: unlimited
+    uint64_t speed = 0;    // DOSVGA_SPEED ops per emulated ms, 0: unlimited
+    DisplayReach display;  // for a window: the display that answers, or why none does
 };
 
 class Host : public pc::HostLink {

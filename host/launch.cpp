@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/display_reach.hpp"
 #include "host/end_signals.hpp"
 #include "host/frame_picture.hpp"
 #include "host/host.hpp"
@@ -30,6 +31,11 @@ void report(const std::string& program, std::string message) {
 std::unique_ptr<Host> make_host(const HostSettings& settings) {
     switch (settings.kind) {
         case HostKind::window:
+            // Before the window library is loaded: it would only find a driver that shows
+            // nothing.
+            if (settings.display.driver.empty()) {
+                throw std::runtime_error("cannot open a window: " + settings.display.problem);
+            }
             return load_window_host(settings);
         case HostKind::terminal:
             return make_terminal_host(settings);
@@ -99,7 +105,8 @@ struct Outputs {
 
 int launch(const char* argv0, void (*body)()) {
     settle_standard_streams();
-    const Surroundings surroundings = current_surroundings(argv0);
+    Surroundings surroundings = current_surroundings(argv0);
+    reach_display_for_window(surroundings);
     const std::string& program = surroundings.program_name;
     HostSettings settings;
     Outputs outputs;  // outlives the host, which records into it

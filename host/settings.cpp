@@ -11,9 +11,9 @@
 namespace host {
 namespace {
 
-const char* const known_variables[] = {"DOSVGA_HOST",    "DOSVGA_KEYS",  "DOSVGA_SHOT",
-                                       "DOSVGA_RECORD",  "DOSVGA_SPEED", "DISPLAY",
-                                       "WAYLAND_DISPLAY"};
+const char* const known_variables[] = {"DOSVGA_HOST",     "DOSVGA_KEYS",    "DOSVGA_SHOT",
+                                       "DOSVGA_RECORD",   "DOSVGA_SPEED",   "DISPLAY",
+                                       "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
 std::string variable(const Surroundings& surroundings, const std::string& name) {
     const auto found = surroundings.variables.find(name);
@@ -29,10 +29,8 @@ HostKind host_kind(const Surroundings& surroundings) {
         throw SettingsError("DOSVGA_HOST: unknown host " + shown_value(chosen) +
                             " (window, terminal or headless)");
     }
-    if (!variable(surroundings, "DISPLAY").empty() ||
-        !variable(surroundings, "WAYLAND_DISPLAY").empty()) {
-        return HostKind::window;
-    }
+    // A display that does not answer counts as none.
+    if (!surroundings.display.driver.empty()) return HostKind::window;
     return surroundings.stdout_is_terminal ? HostKind::terminal : HostKind::headless;
 }
 
@@ -60,6 +58,7 @@ HostSettings parse_settings(const Surroundings& surroundings) {
     HostSettings settings;
     settings.program_name = surroundings.program_name;
     settings.kind = host_kind(surroundings);
+    if (settings.kind == HostKind::window) settings.display = surroundings.display;
     const std::string keys = variable(surroundings, "DOSVGA_KEYS");
     if (!keys.empty()) settings.key_script = parse_key_script(keys);
     settings.shot_path = variable(surroundings, "DOSVGA_SHOT");

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "host/display_reach.hpp"
 #include "host/host.hpp"
 
 namespace host {
@@ -13,6 +14,8 @@ struct Surroundings {
     std::string program_name;
     std::map<std::string, std::string> variables;
     bool stdout_is_terminal = false;
+    // The display a window would go to; found only where a window may be chosen.
+    DisplayReach display;
 };
 
 // Throws SettingsError with a one-line message naming the variable.

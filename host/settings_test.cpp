@@ -7,8 +7,15 @@
 namespace host {
 namespace {
 
-Surroundings with(std::map<std::string, std::string> variables, bool terminal = false) {
-    return Surroundings{"firead", std::move(variables), terminal};
+// An X display answers wherever DISPLAY is set, unless `problem` says none does.
+Surroundings with(std::map<std::string, std::string> variables, bool terminal = false,
+                  const std::string& problem = "") {
+    DisplayReach display{"x11", problem};
+    if (!problem.empty() ||
+        (variables["DISPLAY"].empty() && variables["WAYLAND_DISPLAY"].empty())) {
+        display.driver.clear();
+    }
+    return Surroundings{"firead", std::move(variables), terminal, display};
 }
 
 TEST(Settings, ChoosesTheHost) {
@@ -31,6 +38,17 @@ TEST(Settings, ChoosesTheHost) {
     for (const Case& c : cases) {
         EXPECT_EQ(parse_settings(with(c.variables, c.terminal)).kind, c.kind);
     }
+}
+
+TEST(Settings, ADisplayThatDoesNotAnswerCountsAsNoneUnlessAWindowIsAskedFor) {
+    const std::string problem = "no display answers at DISPLAY=\":99\"";
+    EXPECT_EQ(parse_settings(with({{"DISPLAY", ":99"}}, true, problem)).kind, HostKind::terminal);
+    EXPECT_EQ(parse_settings(with({{"DISPLAY", ":99"}}, false, problem)).kind, HostKind::headless);
+    const HostSettings asked =
+        parse_settings(with({{"DISPLAY", ":99"}, {"DOSVGA_HOST", "window"}}, false, problem));
+    EXPECT_EQ(asked.kind, HostKind::window);
+    EXPECT_EQ(asked.display.driver, "");
+    EXPECT_EQ(asked.display.problem, problem);
 }
 
 TEST(Settings, RefusesAnUnknownHost) {

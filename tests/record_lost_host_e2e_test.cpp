@@ -1,5 +1,5 @@
-// The host lost in the middle of a run (the terminal's session killed): the run still ends
-// cleanly, with a readable shot and a complete recording.
+// The host lost in the middle of a run (the terminal's session killed, the X server gone): the
+// run still ends as the README says, with a readable shot and a complete recording.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/tmux_session.hpp"
+#include "tests/window_display.hpp"
 
 namespace {
 
@@ -46,6 +47,28 @@ TEST(LostHost, AKilledTerminalSessionLeavesTheShotAndTheRecordingComplete) {
     const testsupport::Picture picture = testsupport::read_png(shot);
     EXPECT_EQ(picture.width, 320);
     EXPECT_EQ(picture.height, 200);
+    EXPECT_TRUE(complete_gif(recording));
+}
+
+TEST(LostHost, AnXServerGoneUnderAWindowIsAHostFailureWithCompleteFiles) {
+    e2e::VirtualDisplay display(800, 600);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string shot = testsupport::temp_path("lost.png");
+    const std::string recording = testsupport::temp_path("lost.gif");
+    testsupport::Process firead(testsupport::installed_path("firead"),
+                                {{"DOSVGA_HOST", "window"},
+                                 {"DISPLAY", display.name()},
+                                 {"DOSVGA_SHOT", shot},
+                                 {"DOSVGA_RECORD", recording}});
+    ASSERT_FALSE(e2e::await_window(display.name(), "^firead$").empty()) << "no window";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    display.end(SIGKILL);
+    const auto run = firead.wait(std::chrono::seconds(20));
+    ASSERT_FALSE(run.timed_out) << "firead hung without its display";
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "firead: the display at DISPLAY=\"" + display.name() + "\" was lost\n");
+    const testsupport::Picture picture = testsupport::read_png(shot);
+    EXPECT_EQ(picture.width, 320);
     EXPECT_TRUE(complete_gif(recording));
 }
 

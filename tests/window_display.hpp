@@ -43,13 +43,15 @@ class VirtualDisplay {
         close(ready[0]);
         if (!number.empty()) name_ = ":" + number;
     }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    ~VirtualDisplay() { end(SIGTERM); }
     const std::string& name() const { return name_; }
+    // Ends the server with `signal` (SIGKILL: as if it crashed) and waits for it.
+    void end(int signal) {
+        if (pid_ <= 0) return;
+        kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 
   private:
     pid_t pid_ = -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/frame_picture.hpp"
+#include "host/window/display_link.hpp"
 #include "host/window/picture_fit.hpp"
 #include "host/window/picture_scaler.hpp"
 #include "host/window/real_time_host.hpp"
@@ -22,6 +23,7 @@ namespace {
 
 // Ending by closing the window counts as an interrupt, as Ctrl+C would.
 constexpr uint8_t exit_window_closed = 130;
+
 // How often the window looks for a key while it holds the end in view.
 constexpr auto held_poll = std::chrono::milliseconds(20);
 
@@ -40,20 +42,33 @@ class WindowHost final : public RealTimeHost {
         // The window's pixels go straight to the display server (shared memory on X11): a
         // GL context would only add a driver's threads, or a software rasterizer's cores.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) sdl_failed("cannot open a window");
+        open_display(settings().display);
         sdl_started_ = true;
         // Hidden until the first picture, which decides its size: it never shows at another.
         window_ = SDL_CreateWindow(settings().program_name.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, 960, 720,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (window_ == nullptr) sdl_failed("cannot open a window");
+        watch_display(window_);
         RealTimeHost::start(machine);
     }
 
     void shutdown() override {
         if (staging_ != nullptr) SDL_FreeSurface(std::exchange(staging_, nullptr));
-        if (window_ != nullptr) SDL_DestroyWindow(std::exchange(window_, nullptr));
-        if (std::exchange(sdl_started_, false)) SDL_Quit();
+        // A broken display takes no goodbye: every call would only meet the loss or the
+        // destroyed window again (and SDL_Quit, with the X library's own error handling back,
+        // would exit on it); a loss first found here ends the goodbye.
+        try {
+            if (display_broken()) {
+                window_ = nullptr;
+                sdl_started_ = false;
+            }
+            if (window_ != nullptr) SDL_DestroyWindow(std::exchange(window_, nullptr));
+            if (std::exchange(sdl_started_, false)) SDL_Quit();
+        } catch (const std::runtime_error&) {
+            window_ = nullptr;
+            sdl_started_ = false;
+        }
         HostBase::shutdown();
     }
 
@@ -61,6 +76,8 @@ class WindowHost final : public RealTimeHost {
     void take_input() override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
+        end_if_display_lost();
+        if (window_destroyed_from_outside()) end_run(exit_window_closed);
     }
 
     void wait_for_input(Clock::time_point deadline) override {

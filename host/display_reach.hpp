@@ -1,0 +1,25 @@
+#pragma once
+// Whether a display server answers where DISPLAY (X11) or WAYLAND_DISPLAY point, found as a
+// window library finds it: a connection is opened and closed again, at most half a second each.
+#include <string>
+
+namespace host {
+
+struct DisplayReach {
+    std::string driver;  // the window library's driver for the display that answers: "x11"
+                         // (tried first, as the library does) or "wayland"; empty: none does
+    std::string
+        problem;  // when none does, one line saying which were tried, e.g.
+                  // "no display answers at DISPLAY=\":99\"" or "DISPLAY and ... are not set"
+};
+
+// `runtime_dir` is XDG_RUNTIME_DIR, where a relative WAYLAND_DISPLAY lives.
+DisplayReach reach_display(const std::string& x_display, const std::string& wayland_display,
+                           const std::string& runtime_dir);
+
+struct Surroundings;
+// Sets `surroundings.display` from its variables where a window may be chosen (DOSVGA_HOST
+// unset or window): the other hosts never reach for a display.
+void reach_display_for_window(Surroundings& surroundings);
+
+}  // namespace host

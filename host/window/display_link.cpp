@@ -1,0 +1,118 @@
+#include "host/window/display_link.hpp"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "host/settings_error.hpp"
+
+namespace host {
+namespace {
+
+constexpr int x_bad_window = 3, x_bad_drawable = 9;  // X protocol error codes
+
+std::string display_name = "the display";
+bool lost = false;
+bool window_destroyed = false;
+unsigned long watched_window = 0;
+
+// Standard error sent to /dev/null while it lives: the libraries' lines are not ours.
+class QuietStandardError {
+  public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_;
+};
+
+// A protocol error about our window means another client destroyed it; any other is left alone
+// (SDL traps those it expects with handlers of its own).
+int on_x_error(Display*, XErrorEvent* error) {
+    if ((error->error_code == x_bad_window || error->error_code == x_bad_drawable) &&
+        error->resourceid == watched_window) {
+        window_destroyed = true;
+    }
+    return 0;
+}
+
+// Xlib exits when this returns, so it never does: the exception unwinds through the library
+// call that found the connection gone, to the launcher, which completes the files and reports.
+int on_x_connection_lost(Display*) {
+    lost = true;
+    throw std::runtime_error(display_name + " was lost");
+}
+
+}  // namespace
+
+void open_display(const DisplayReach& display) {
+    const char* variable = display.driver == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* value = std::getenv(variable);
+    display_name =
+        std::string("the display at ") + variable + "=" + shown_value(value ? value : "");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
+    int failed;
+    {
+        const QuietStandardError quiet;
+        failed = SDL_Init(SDL_INIT_VIDEO);
+    }
+    if (failed != 0) {
+        throw std::runtime_error("cannot open a window on " + display_name + ": " + SDL_GetError());
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver != nullptr ? driver : "none";
+    if (name != "x11" && name != "wayland") {
+        SDL_Quit();
+        throw std::runtime_error("cannot open a window: the video driver \"" + std::string(name) +
+                                 "\" shows none");
+    }
+}
+
+void watch_display(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    watched_window = info.info.x11.window;
+    // The X library SDL loaded, by its own name; the program links none.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using ErrorHandler = int (*)(Display*, XErrorEvent*);
+    using ConnectionHandler = int (*)(Display*);
+    const auto set_error =
+        reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+    const auto set_connection = reinterpret_cast<ConnectionHandler (*)(ConnectionHandler)>(
+        dlsym(x11, "XSetIOErrorHandler"));
+    if (set_error != nullptr) set_error(on_x_error);
+    if (set_connection != nullptr) set_connection(on_x_connection_lost);
+    dlclose(x11);
+}
+
+void end_if_display_lost() {
+    if (lost) throw std::runtime_error(display_name + " was lost");
+}
+
+bool window_destroyed_from_outside() {
+    return window_destroyed;
+}
+
+bool display_broken() {
+    return lost || window_destroyed;
+}
+
+}  // namespace host
