@@ -178,7 +178,7 @@ function runProgram(name, params) {
     steps.imageSmoothingEnabled = false;
     steps.drawImage(picture, 0, 0, repeated.width, repeated.height);
     context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'high';
+    context.imageSmoothingQuality = 'low';  // bilinear: the rest of the step, at pixel edges only
     context.drawImage(repeated, 0, 0, screen.width, screen.height);
   }
 
