@@ -16,6 +16,7 @@ using testsupport::Picture;
 
 struct PageRun {
     std::string title, status, console, problem, download;
+    std::string placed;  // the canvas: "WxH yes" when a whole-number enlargement, else "WxH no"
     std::string output;  // everything the driver printed, for failure messages
 };
 
@@ -63,6 +64,7 @@ PageRun run_page(const std::string& program, const std::string& settings,
     run.console = json_field(run.output, "console").value_or("");
     run.problem = json_field(run.output, "problem").value_or("");
     run.download = json_field(run.output, "download").value_or("");
+    run.placed = json_field(run.output, "placed").value_or("");
     return run;
 }
 
@@ -142,6 +144,36 @@ INSTANTIATE_TEST_SUITE_P(Programs, WebPageRun,
                                          ScriptedRun{"mandala", "", ""},
                                          ScriptedRun{"mandala", "20000:01", "2000"},
                                          ScriptedRun{"xyshade", "307300:01", ""}));
+
+TEST(WebPagePicture, ShownAtFourByThreeWithWholeNumberStepsWhereTheyFit) {
+    struct Case {
+        const char* program;
+        const char* settings;
+        int page_width, page_height;
+        const char* placed;  // empty: not a whole-number enlargement, but 4:3
+    };
+    for (const Case& c : {Case{"sineplot", "", 1700, 1320, "1600x1200 yes"},
+                          Case{"sinetrail", "--keys 30000:01", 1400, 1100, "1280x960 yes"},
+                          Case{"sineplot", "", 1024, 768, ""},
+                          Case{"sinetrail", "--keys 30000:01", 1024, 768, ""}}) {
+        SCOPED_TRACE(std::string(c.program) + " in " + std::to_string(c.page_width) + "x" +
+                     std::to_string(c.page_height));
+        const PageRun page = run_page(c.program, c.settings,
+                                      "--width " + std::to_string(c.page_width) + " --height " +
+                                          std::to_string(c.page_height));
+        if (*c.placed != '\0') {
+            EXPECT_EQ(page.placed, c.placed) << page.output;
+            continue;
+        }
+        int width = 0, height = 0;
+        char exact[4] = {};
+        ASSERT_EQ(std::sscanf(page.placed.c_str(), "%dx%d %3s", &width, &height, exact), 3)
+            << page.output;
+        EXPECT_STREQ(exact, "no");
+        EXPECT_NEAR(width * 3, height * 4, 4) << page.placed;    // 4:3, to a pixel
+        EXPECT_GT(width, c.page_width * 8 / 10) << page.placed;  // filling the page
+    }
+}
 
 TEST(WebPageKeys, EscPressedInTheBrowserEndsFiread) {
     const PageRun page = run_page("firead", "", "--press-esc");

@@ -39,6 +39,8 @@ try {
     problem: document.getElementById('problem').textContent,
     shot: document.getElementById('shot').href,
     download: document.getElementById('shot').download,
+    placed: ((screen) => screen.width + 'x' + screen.height + ' ' + screen.dataset.exact)(
+      document.getElementById('screen')),
   })`);
   if (options.shot && report.shot.startsWith('data:image/png;base64,')) {
     writeFileSync(options.shot, Buffer.from(report.shot.split(',')[1], 'base64'));
