@@ -17,6 +17,10 @@ EM_ASYNC_JS(void, js_wait, (double ms, int wake_on_key), {
     await Module.page.wait(ms, wake_on_key !== 0);
 });
 
+EM_JS(void, js_refresh, (), {
+    Module.page.refresh();
+});
+
 EM_JS(void, js_show, (const uint8_t* rgba, int width, int height), {
     Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
@@ -63,6 +67,10 @@ bool next_page_key(PageKey& key) {
 
 void page_wait(double ms, bool wake_on_key) {
     js_wait(ms, wake_on_key ? 1 : 0);
+}
+
+void page_refresh() {
+    js_refresh();
 }
 
 void page_show(const uint8_t* rgba, int width, int height) {

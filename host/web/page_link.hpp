@@ -18,6 +18,8 @@ bool next_page_key(PageKey& key);
 // Gives the browser its turn for `ms` milliseconds (0: just a turn); with `wake_on_key`, a key
 // event ends the wait early. The program's stack is kept meanwhile.
 void page_wait(double ms, bool wake_on_key);
+// A refresh completed (shown or not: it may repeat the picture before it).
+void page_refresh();
 // A picture to show: `width` x `height` RGBA pixels.
 void page_show(const uint8_t* rgba, int width, int height);
 // Whether the page asked for a fresh screenshot since the last one.

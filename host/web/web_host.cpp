@@ -29,6 +29,10 @@ class WebHost final : public RealTimeHost {
         RealTimeHost::start(machine);
         last_turn_ = Clock::now();
     }
+    void frame_ready(const pc::Frame& frame, uint64_t now_ns) override {
+        RealTimeHost::frame_ready(frame, now_ns);
+        page_refresh();
+    }
     void console_out(uint8_t byte) override { page_console(byte); }
 
   protected:

@@ -2,8 +2,8 @@
 //   node tests/web/bench_page.mjs --site build-web/site [--fps-seconds 5]
 // For each program: the bytes the browser downloads to start it (page, script, style, module)
 // and the time from navigation to the first picture painted; mandala's whole run (navigation
-// to its end, and from its module's script loaded to its end); firead's refreshes and paints
-// per second over a stretch of its run.
+// to its end, and from its module's script loaded to its end); firead's refreshes, new pictures
+// and paints per second over a stretch of its run.
 import { parseArgs } from 'node:util';
 
 import { Browser } from './devtools.mjs';
@@ -64,9 +64,9 @@ try {
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
   const after = await page.evaluate('({ ...window.dosvgaCounts, at: performance.now() })');
   const elapsed = (after.at - before.at) / 1000;
-  console.log(`firead over ${elapsed.toFixed(1)} s: ` +
-              `${((after.refreshes - before.refreshes) / elapsed).toFixed(2)} refreshes/s handed over, ` +
-              `${((after.paints - before.paints) / elapsed).toFixed(2)} paints/s`);
+  const rate = (count) => ((after[count] - before[count]) / elapsed).toFixed(2);
+  console.log(`firead over ${elapsed.toFixed(1)} s: ${rate('refreshes')} refreshes/s, ` +
+              `${rate('pictures')} new pictures/s handed to the page, ${rate('paints')} paints/s`);
 } finally {
   await browser.close();
   server.close();

@@ -152,8 +152,8 @@ function runProgram(name, params) {
     drawn = false;
   }
 
-  // What the page's benchmark reads: refreshes handed over and pictures painted.
-  const counts = { refreshes: 0, paints: 0 };
+  // What the page's benchmark reads: refreshes made, pictures handed over and painted.
+  const counts = { refreshes: 0, pictures: 0, paints: 0 };
   window.dosvgaCounts = counts;
 
   function draw() {
@@ -188,7 +188,7 @@ function runProgram(name, params) {
       picture.height = height;
       placedFor = '';
     }
-    ++counts.refreshes;
+    ++counts.pictures;
     latest = new ImageData(new Uint8ClampedArray(rgba), width, height);
     picture.getContext('2d').putImageData(latest, 0, 0);
     drawn = false;
@@ -294,6 +294,7 @@ function runProgram(name, params) {
         if (wake) wakeOnKey = resume;
       });
     },
+    refresh: () => { ++counts.refreshes; },
     show: showRgba,
     wantsShot: () => { const wanted = shotWanted; shotWanted = false; return wanted; },
     shot(taken) {
