@@ -17,7 +17,7 @@
 #include "host/terminal/cell_picture.hpp"
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_state.hpp"
-#include "host/window/real_time_host.hpp"
+#include "host/real_time_host.hpp"
 
 namespace host {
 namespace {

@@ -4,7 +4,7 @@
 // while it computes, at least once a frame's time.
 #include <memory>
 
-#include "host/window/real_time_host.hpp"
+#include "host/real_time_host.hpp"
 
 namespace host::web {
 

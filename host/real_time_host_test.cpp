@@ -1,7 +1,7 @@
 // Real-time pacing on a clock of the test's own: how each kind of turn moves the emulated clock,
 // how long it sleeps, and where it leaves the mapping of emulated time onto the wall clock when
 // the emulation leads, falls behind a little, or is stalled.
-#include "host/window/real_time_host.hpp"
+#include "host/real_time_host.hpp"
 
 #include <gtest/gtest.h>
 

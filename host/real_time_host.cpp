@@ -1,4 +1,4 @@
-#include "host/window/real_time_host.hpp"
+#include "host/real_time_host.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/window/real_time_host.hpp"
+#include "host/real_time_host.hpp"
 
 namespace {
 
