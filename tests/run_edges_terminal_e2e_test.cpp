@@ -1,5 +1,6 @@
 // The terminal host at the edges of a run: Ctrl+Z gives the shell its terminal back and fg
-// takes it again, and a terminal that cannot draw is refused before anything is written to it.
+// takes it again, a terminal that cannot draw is refused before anything is written to it,
+// and a plain console is drawn in the colours it has.
 #include <gtest/gtest.h>
 
 #include "tests/tmux_session.hpp"
@@ -47,6 +48,20 @@ TEST(TerminalRefused, ATerminalThatCannotDrawGetsOneLineAndNoEscapes) {
         EXPECT_EQ(written.rfind("firead: TERM is ", 0), 0u) << term << ": " << written;
         EXPECT_EQ(written.find('\n'), written.size() - 1) << term << ": " << written;
     }
+}
+
+TEST(TerminalColours, APlainConsoleGetsItsSixteenColours) {
+    Tmux tmux("TERM=linux DOSVGA_HOST=terminal");
+    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+    // The pane shows what was drawn in the colours it was drawn in: none beyond the 16.
+    ASSERT_TRUE(tmux.await([&] { return tmux.text().find("[93m") != std::string::npos; }))
+        << "no bright yellow in the fire";
+    const std::string shown = tmux.text();
+    EXPECT_EQ(shown.find("8;5;"), std::string::npos);
+    EXPECT_EQ(shown.find("8;2;"), std::string::npos);
+    tmux.tmux("send-keys -t t Escape");
+    ASSERT_TRUE(tmux.await([&] { return tmux.ended(); }));
+    EXPECT_EQ(tmux.ending(), "0 0 1");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "host/frame_picture.hpp"
 
@@ -11,6 +13,11 @@ namespace host {
 namespace {
 
 constexpr int cube_levels[6] = {0, 95, 135, 175, 215, 255};
+// Black, red, green, brown, blue, magenta, cyan, light grey, then their bright versions.
+constexpr uint8_t console_colours[16][3] = {
+    {0, 0, 0},     {170, 0, 0},     {0, 170, 0},    {170, 85, 0},   {0, 0, 170},   {170, 0, 170},
+    {0, 170, 170}, {170, 170, 170}, {85, 85, 85},   {255, 85, 85},  {85, 255, 85}, {255, 255, 85},
+    {85, 85, 255}, {255, 85, 255},  {85, 255, 255}, {255, 255, 255}};
 
 int distance(int r1, int g1, int b1, int r2, int g2, int b2) {
     return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
@@ -56,6 +63,13 @@ int exact_palette_number(uint32_t rgb) {
 // One colour's parameters, `layer` 3 for the foreground and 4 for the background, in the
 // shortest form that gives exactly that colour.
 void append_colour(std::string& out, char layer, uint32_t ink, ColourDepth depth) {
+    if (depth == ColourDepth::palette_16) {
+        // 30-37 and 40-47, the bright ones 90-97 and 100-107.
+        if (ink >= 8) out += layer == '3' ? "9" : "10";
+        if (ink < 8) out += layer;
+        append_number(out, ink % 8);
+        return;
+    }
     out += layer;
     const int number =
         depth == ColourDepth::true_colour ? exact_palette_number(ink) : static_cast<int>(ink);
@@ -137,12 +151,33 @@ void move_to(std::string& out, PenState& pen, const CellGrid& grid, int column, 
 
 }  // namespace
 
-ColourDepth colour_depth_from(const char* colorterm) {
+ColourDepth colour_depth_from(const char* colorterm, const char* term) {
     if (colorterm != nullptr &&
         (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
         return ColourDepth::true_colour;
     }
+    const std::string_view type = term != nullptr ? term : "";
+    const auto ends_with = [&](std::string_view end) {
+        return type.size() >= end.size() && type.substr(type.size() - end.size()) == end;
+    };
+    if (type == "linux" || type.rfind("vt", 0) == 0 || type == "ansi" || type == "cons25" ||
+        ends_with("-16color")) {
+        return ColourDepth::palette_16;
+    }
     return ColourDepth::palette_256;
+}
+
+uint8_t nearest_16(uint8_t red, uint8_t green, uint8_t blue) {
+    int best = 0, best_distance = INT_MAX;
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t* c = console_colours[i];
+        const int d = distance(red, green, blue, c[0], c[1], c[2]);
+        if (d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return static_cast<uint8_t>(best);
 }
 
 uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue) {
@@ -162,7 +197,18 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     grid.columns = std::max(columns, 0);
     grid.rows = std::max(rows, 0);
     const int half_rows = 2 * grid.rows;
-    const uint32_t black = depth == ColourDepth::true_colour ? 0 : nearest_256(0, 0, 0);
+    const auto ink_of = [depth](uint8_t r, uint8_t g, uint8_t b) -> uint32_t {
+        switch (depth) {
+            case ColourDepth::true_colour:
+                return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+            case ColourDepth::palette_256:
+                return nearest_256(r, g, b);
+            case ColourDepth::palette_16:
+                break;
+        }
+        return nearest_16(r, g, b);
+    };
+    const uint32_t black = ink_of(0, 0, 0);
     grid.inks.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(half_rows), black);
     const int width = frame.width;
     const int height = frame.picture_height();
@@ -173,8 +219,7 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
         const uint8_t r = widen_dac_component(frame.dac[i].red);
         const uint8_t g = widen_dac_component(frame.dac[i].green);
         const uint8_t b = widen_dac_component(frame.dac[i].blue);
-        inks[i] = depth == ColourDepth::true_colour ? uint32_t{r} << 16 | uint32_t{g} << 8 | b
-                                                    : nearest_256(r, g, b);
+        inks[i] = ink_of(r, g, b);
     }
     // Picture pixels per half cell, the same both ways; each half cell shows the pixel at
     // its centre.

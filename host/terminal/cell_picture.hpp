@@ -10,10 +10,16 @@
 
 namespace host {
 
-enum class ColourDepth { true_colour, palette_256 };
+enum class ColourDepth { true_colour, palette_256, palette_16 };
 
-// COLORTERM=truecolor or 24bit announce true colour; anything else gets the 256 colours.
-ColourDepth colour_depth_from(const char* colorterm);
+// COLORTERM=truecolor or 24bit announce true colour; a plain console's TERM (linux, vt100 and
+// the other vt types, ansi, cons25, any *-16color) gets its 16 colours; anything else gets the
+// 256 colours. Either may be null.
+ColourDepth colour_depth_from(const char* colorterm, const char* term);
+
+// The nearest of the 16 colours of a plain console, numbered as SGR 30-37 and 90-97 number
+// them: the PC's text-mode colours.
+uint8_t nearest_16(uint8_t red, uint8_t green, uint8_t blue);
 
 // The nearest colour of the 256-colour palette (its 6 x 6 x 6 cube and 24 greys).
 uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue);
@@ -21,7 +27,7 @@ uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue);
 struct CellGrid {
     int columns = 0, rows = 0;
     // One ink per half cell, row-major over columns x (2 * rows): 0xRRGGBB in true colour,
-    // a palette number in 256 colours.
+    // a palette number in 256 or 16 colours.
     std::vector<uint32_t> inks;
 
     uint32_t upper(int column, int row) const { return inks[index(column, 2 * row)]; }

@@ -156,12 +156,42 @@ TEST(CellPicture, TwoHundredFiftySixColours) {
               "\x1b[?2026h\x1b[1;1H\x1b[38;5;196;48;5;16m\xe2\x96\x80\x1b[?2026l");
 }
 
-TEST(CellPicture, ColourDepthFromColorterm) {
-    EXPECT_EQ(host::colour_depth_from("truecolor"), ColourDepth::true_colour);
-    EXPECT_EQ(host::colour_depth_from("24bit"), ColourDepth::true_colour);
-    EXPECT_EQ(host::colour_depth_from("256color"), ColourDepth::palette_256);
-    EXPECT_EQ(host::colour_depth_from(""), ColourDepth::palette_256);
-    EXPECT_EQ(host::colour_depth_from(nullptr), ColourDepth::palette_256);
+TEST(CellPicture, ColourDepthFollowsWhatTheTerminalSaysItShows) {
+    struct Case {
+        const char* colorterm;
+        const char* term;
+        ColourDepth depth;
+    };
+    const Case cases[] = {
+        {"truecolor", "xterm-256color", ColourDepth::true_colour},
+        {"24bit", "linux", ColourDepth::true_colour},
+        {"256color", "xterm-256color", ColourDepth::palette_256},
+        {"", "tmux-256color", ColourDepth::palette_256},
+        {nullptr, "xterm", ColourDepth::palette_256},
+        {nullptr, nullptr, ColourDepth::palette_256},
+        {nullptr, "linux", ColourDepth::palette_16},
+        {nullptr, "vt100", ColourDepth::palette_16},
+        {"", "vt220", ColourDepth::palette_16},
+        {nullptr, "ansi", ColourDepth::palette_16},
+        {nullptr, "rxvt-16color", ColourDepth::palette_16},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::colour_depth_from(c.colorterm, c.term), c.depth)
+            << (c.colorterm ? c.colorterm : "(unset)") << " " << (c.term ? c.term : "(unset)");
+    }
+}
+
+TEST(CellPicture, SixteenColoursAreThePlainConsolesOwnCodes) {
+    EXPECT_EQ(host::nearest_16(0, 0, 0), 0);
+    EXPECT_EQ(host::nearest_16(170, 85, 0), 3);     // the PC's brown
+    EXPECT_EQ(host::nearest_16(250, 60, 60), 9);    // bright red
+    EXPECT_EQ(host::nearest_16(200, 200, 200), 7);  // light grey
+    host::CellGrid grid;
+    grid.columns = 2;
+    grid.rows = 1;
+    grid.inks = {1, 14, 8, 0};  // upper red, bright cyan; lower dark grey, black
+    EXPECT_EQ(host::paint_cells({}, grid, ColourDepth::palette_16),
+              "\x1b[?2026h\x1b[1;1H\x1b[31;100m\xe2\x96\x80\x1b[96;40m\xe2\x96\x80\x1b[?2026l");
 }
 
 }  // namespace

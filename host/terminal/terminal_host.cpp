@@ -69,7 +69,7 @@ class TerminalHost final : public RealTimeHost {
             throw std::runtime_error(why + ": the terminal host needs a terminal that can draw");
         }
         input_fd_ = isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;
-        depth_ = colour_depth_from(std::getenv("COLORTERM"));
+        depth_ = colour_depth_from(std::getenv("COLORTERM"), std::getenv("TERM"));
         RealTimeHost::start(machine);
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
