@@ -1,9 +1,8 @@
 #include "host/display_reach.hpp"
 
-#include <fcntl.h>
 #include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,23 +15,23 @@
 namespace host {
 namespace {
 
-constexpr int connect_timeout_ms = 500;
+constexpr int connect_timeout_ms = 1000;
 constexpr int x_tcp_port_base = 6000;
 
-// Connects without blocking for longer than the timeout, and closes the connection again.
+// Connects and closes the connection again. A blocking connect that gives up after the timeout:
+// a server that is busy accepting others keeps a Unix socket's caller waiting, where a
+// non-blocking one would fail at once.
 bool answers(int family, const sockaddr* address, socklen_t length) {
-    const int fd = socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool connected = connect(fd, address, length) == 0;
-    if (!connected && errno == EINPROGRESS) {
-        pollfd wait{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t size = sizeof error;
-        connected = poll(&wait, 1, connect_timeout_ms) == 1 &&
-                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
-    }
+    const timeval timeout{connect_timeout_ms / 1000, connect_timeout_ms % 1000 * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    int connected;
+    do {
+        connected = connect(fd, address, length);
+    } while (connected != 0 && errno == EINTR);
     close(fd);
-    return connected;
+    return connected == 0;
 }
 
 // A path socket, or with `abstract` the same name in Linux's abstract namespace.
