@@ -180,6 +180,23 @@ TEST(WebPageKeys, EscPressedInTheBrowserEndsFiread) {
     EXPECT_EQ(page.title, "firead — exit 0") << page.output;
 }
 
+TEST(WebPageShot, APictureTakenWhileTheProgramRunsIsItsScreenInTheShotFormat) {
+    const std::string native_shot = testsupport::temp_path("native.png");
+    testsupport::run_program("firead", {{"DOSVGA_KEYS", "400:01"}, {"DOSVGA_SHOT", native_shot}});
+    const std::string taken = testsupport::temp_path("taken.png");
+    const PageRun page = run_page("firead", "", "--press-esc --shot-while-running '" + taken + "'");
+    EXPECT_EQ(page.title, "firead — exit 0") << page.output;
+    const Picture expected = testsupport::read_png(native_shot);
+    const Picture shot = testsupport::read_png(taken);
+    EXPECT_EQ(shot.width, expected.width);
+    EXPECT_EQ(shot.height, expected.height);
+    EXPECT_EQ(shot.phys_x, expected.phys_x);
+    EXPECT_EQ(shot.phys_y, expected.phys_y);
+    // The fire's palette is set once at the start.
+    EXPECT_EQ(shot.palette_size, expected.palette_size);
+    EXPECT_TRUE(shot.palette == expected.palette);
+}
+
 TEST(WebPageSettings, AMalformedSettingIsRefusedInOneLineAndNothingRuns) {
     struct Case {
         const char* variable;

@@ -22,7 +22,7 @@ void page_wait(double ms, bool wake_on_key);
 void page_refresh();
 // A picture to show: `width` x `height` RGBA pixels.
 void page_show(const uint8_t* rgba, int width, int height);
-// Whether the page asked for a fresh screenshot since the last one.
+// Whether the page asks for a fresh screenshot (until it gets one).
 bool page_wants_shot();
 // The screenshot picture, for the page to encode as PNG.
 void page_shot(const IndexedImage& picture);

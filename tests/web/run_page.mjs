@@ -1,7 +1,9 @@
 // Runs one program in the page in headless chromium and reports the run as one JSON line:
 //   node run_page.mjs --site DIR --program NAME [--keys K] [--speed N] [--shot FILE]
-//                     [--press-esc] [--page-picture FILE] [--timeout SECONDS]
-// --press-esc presses Esc through the browser once the picture is shown and has the focus.
+//                     [--press-esc] [--shot-while-running FILE] [--page-picture FILE]
+//                     [--timeout SECONDS]
+// --press-esc presses Esc through the browser once the picture is shown and has the focus;
+// --shot-while-running first clicks the Picture link and writes the picture it gets to FILE.
 import { writeFileSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 
@@ -11,7 +13,7 @@ import { serve } from './static_server.mjs';
 const { values: options } = parseArgs({ options: {
   site: { type: 'string' }, program: { type: 'string' }, keys: { type: 'string' },
   speed: { type: 'string' }, shot: { type: 'string' }, 'press-esc': { type: 'boolean' },
-  'page-picture': { type: 'string' }, timeout: { type: 'string', default: '120' },
+  'page-picture': { type: 'string' }, 'shot-while-running': { type: 'string' }, timeout: { type: 'string', default: '120' },
   width: { type: 'string', default: '1024' }, height: { type: 'string', default: '768' },
 } });
 
@@ -28,6 +30,13 @@ try {
   const timeout = Number(options.timeout);
   if (options['press-esc']) {
     await page.waitFor("document.getElementById('screen')?.matches(':focus')", timeout);
+    if (options['shot-while-running']) {
+      await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
+      await page.evaluate("document.getElementById('shot').click()");
+      await page.waitFor("document.getElementById('shot').href.startsWith('data:')", timeout);
+      const url = await page.evaluate("document.getElementById('shot').href");
+      writeFileSync(options['shot-while-running'], Buffer.from(url.split(',')[1], 'base64'));
+    }
     await page.press('Escape', 'Escape', 27);
   }
   await page.waitFor("/ — exit \\d+$/.test(document.title)", timeout);

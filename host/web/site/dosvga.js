@@ -245,7 +245,6 @@ function runProgram(name, params) {
       navigator.keyboard.unlock();
     }
   });
-  window.addEventListener('resize', () => { placedFor = ''; });
 
   // The screenshot link: current when the run ends; while it runs, a click asks for the
   // picture of the moment and is followed once that is there.
@@ -296,8 +295,10 @@ function runProgram(name, params) {
     },
     refresh: () => { ++counts.refreshes; },
     show: showRgba,
-    wantsShot: () => { const wanted = shotWanted; shotWanted = false; return wanted; },
+    // Asked at every turn until a graphics picture has been shown and handed over.
+    wantsShot: () => shotWanted,
     shot(taken) {
+      shotWanted = false;
       lastShot = taken;
       const follow = clickWaiting;
       clickWaiting = false;
