@@ -108,8 +108,10 @@ void RealTimeHost::idle(uint64_t now_ns) {
     wait_for_input(std::min(clock_now() + key_wait_wake, next_own_deadline()));
     end_if_signalled();
     take_input();
+    // A refresh's time on from here, not from the last refresh seen: before the first one, or
+    // after a mode change has lengthened the period, that would not reach the next refresh.
     const uint64_t wall_now = emulated_time(clock_now());
-    const uint64_t step_to = std::min(wall_now, std::max(last_frame_ns_ + period, now_ns));
+    const uint64_t step_to = std::min(wall_now, now_ns + period);
     if (wall_now > step_to) origin_ += nanoseconds(wall_now - step_to);
     if (step_to > now_ns) machine().advance_to(step_to);
 }

@@ -65,7 +65,7 @@ double in_ms(uint64_t ns) {
 TEST(RealTimePacing, LeadsStallsAndIdleTurnsMoveTheClocksAsTheyShould) {
     // The emulated clock may lead the wall clock by retrace waits and by a speed, trail it by
     // the time computing takes, and be let go of when it is more than 100 ms behind.
-    const std::array<PacingCase, 11> cases{{
+    const std::array<PacingCase, 12> cases{{
         {"paced lead is slept", 1000, Turn::service, 5, 2, 0, 3, 5, 5},
         {"paced lead under 200 us is not worth a sleep", 1000, Turn::service, 2.15, 2, 0, 0, 2.15,
          2},
@@ -78,9 +78,13 @@ TEST(RealTimePacing, LeadsStallsAndIdleTurnsMoveTheClocksAsTheyShould) {
         {"retrace wait sleeps until its end", 0, Turn::wait_until, 5, 5, 20, 15, 5, 20},
         {"retrace wait after a stall starts from now", 0, Turn::wait_until, 5, 520, 20, 0, 5, 20},
         {"retrace wait already over after a short lag", 0, Turn::wait_until, 5, 60, 20, 0, 5, 60},
-        // No refresh yet: one refresh period of about 70 Hz passes per wake.
+        // No refresh yet: one refresh period of about 70 Hz passes per wake, from where the
+        // clock stands, also once it is past the first period (a 60 Hz mode's first refresh
+        // comes later than that).
         {"key wait wakes after 250 ms and moves one refresh on", 0, Turn::idle, 10, 10, 0, 250,
-         14.268, 14.268},
+         24.268, 24.268},
+        {"key wait past the first period still moves one refresh on", 0, Turn::idle, 15, 15, 0, 250,
+         29.268, 29.268},
     }};
     pc::Machine& machine = pc::the_pc();
     for (const PacingCase& c : cases) {
