@@ -14,6 +14,21 @@ void VideoBios::gc_write(uint8_t index, uint8_t value) {
 }
 
 void VideoBios::planar_write(uint16_t offset, uint8_t mask, uint8_t colour, bool exclusive_or) {
+    // The registers are put back to these values afterwards; where they hold them already, the
+    // memory takes the write directly and only the index is left as the writes would leave it.
+    const VgaRegisters& regs = vga_.regs();
+    if (regs.gc[gc::bit_mask] == 0xFF && regs.gc[gc::set_reset] == 0x00 &&
+        regs.gc[gc::enable_set_reset] == 0x00 &&
+        regs.gc[gc::rotate] == gc::Rotate::of(gc::Function::copy)) [[likely]] {
+        vga_.memory().set_reset_write(window_offset(offset), mask, colour, exclusive_or);
+        if (regs.gc_index != gc::set_reset) vga_.write_port(0x3CE, gc::set_reset);
+        return;
+    }
+    program_and_write(offset, mask, colour, exclusive_or);
+}
+
+void VideoBios::program_and_write(uint16_t offset, uint8_t mask, uint8_t colour,
+                                  bool exclusive_or) {
     gc_write(gc::bit_mask, mask);
     gc_write(gc::set_reset, colour & 0x0F);
     gc_write(gc::enable_set_reset, 0x0F);

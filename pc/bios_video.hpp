@@ -27,6 +27,10 @@ class VideoBios {
     void gc_write(uint8_t index, uint8_t value);
     // Planar modes: writes `colour` into the pixels of `mask` at `offset`, XOR when asked.
     void planar_write(uint16_t offset, uint8_t mask, uint8_t colour, bool exclusive_or);
+    // The same by programming the graphics controller, reading and writing through it, and
+    // putting its registers back.
+    [[gnu::noinline]] void program_and_write(uint16_t offset, uint8_t mask, uint8_t colour,
+                                             bool exclusive_or);
     uint32_t window_offset(uint32_t offset) const;
 
     void draw_glyph(uint8_t ch, uint8_t colour, uint8_t column, uint8_t row);

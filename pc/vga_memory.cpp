@@ -6,24 +6,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint32_t replicate(uint8_t byte) {
-    return byte * 0x01010101u;
-}
-
-// A 4-bit plane mask as a byte mask over the four plane bytes of a cell.
-constexpr std::array<uint32_t, 16> plane_masks = [] {
-    std::array<uint32_t, 16> masks{};
-    for (std::size_t planes = 0; planes < masks.size(); ++planes) {
-        for (uint32_t plane = 0; plane < 4; ++plane) {
-            if ((planes >> plane) & 1) masks[planes] |= 0xFFu << (8 * plane);
-        }
-    }
-    return masks;
-}();
-constexpr uint32_t expand_planes(uint8_t planes) {
-    return plane_masks[planes & 0x0F];
-}
-
 constexpr uint8_t rotate_right(uint8_t value, uint8_t count) {
     return static_cast<uint8_t>((value >> count) | (value << ((8 - count) & 7)));
 }

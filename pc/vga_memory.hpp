@@ -9,6 +9,17 @@
 
 namespace pc {
 
+// A 4-bit plane mask as a byte mask over the four plane bytes of a cell: bit p to byte p.
+constexpr uint32_t expand_planes(uint8_t planes) {
+    return ((planes & 0x0Fu) * 0x00204081u & 0x01010101u) * 0xFFu;
+}
+static_assert(expand_planes(0x05) == 0x00FF00FFu && expand_planes(0xFA) == 0xFF00FF00u);
+
+// A byte in all four planes.
+constexpr uint32_t replicate(uint8_t byte) {
+    return byte * 0x01010101u;
+}
+
 class VgaMemory {
   public:
     static constexpr uint32_t plane_size = 0x10000;
@@ -31,12 +42,39 @@ class VgaMemory {
     void cpu_write(uint32_t window_offset, uint8_t value) {
         const uint32_t offset = window_offset - window_start_;  // below the window: wraps high
         if (plain_write_ && offset < window_size_) {
-            store(offset, value * 0x01010101u, 0xFFFFFFFFu);
+            store(offset, replicate(value), 0xFFFFFFFFu);
         } else {
             combine_write(window_offset, value);
         }
     }
     uint8_t cpu_read(uint32_t window_offset);
+    // What a read of the byte at `window_offset` and then a write to it give with the bit mask
+    // at `bit_mask`, set/reset at `colour` for every plane and the logical function XOR or
+    // copy, rotation 0, the other registers as they are: the video BIOS's pixel write, without
+    // the register writes around it.
+    void set_reset_write(uint32_t window_offset, uint8_t bit_mask, uint8_t colour,
+                         bool exclusive_or) {
+        refresh();
+        const uint32_t offset = window_offset - window_start_;
+        if (offset >= window_size_) return;  // neither the read nor the write reaches memory
+        latches_ = cells_[offset & address_mask_];
+        // With set/reset enabled for every plane, modes 0 and 3 write its colour, mode 2 the
+        // written byte's low bits (all set), mode 1 the latches; the rotated byte is all ones.
+        const uint32_t combine = exclusive_or ? latches_ : 0;
+        switch (write_mode_) {
+            case 1:
+                store(offset, latches_, 0xFFFFFFFFu);
+                break;
+            case 2:
+                store(offset, 0xFFFFFFFFu ^ combine, replicate(bit_mask));
+                break;
+            default:
+                store(offset, expand_planes(colour) ^ combine, replicate(bit_mask));
+                break;
+        }
+    }
+    // The latches, as the last read left them.
+    uint32_t latches() const { return latches_; }
 
     // One 32-bit cell per plane address: plane p is byte p.
     uint32_t cell(uint16_t address) const { return cells_[address]; }
