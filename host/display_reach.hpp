@@ -1,6 +1,7 @@
 #pragma once
 // Whether a display server answers where DISPLAY (X11) or WAYLAND_DISPLAY point, found as a
-// window library finds it: a connection is opened and closed again, waiting at most a second for each.
+// window library finds it: a connection is opened and closed again, waiting at most a second for
+// each.
 #include <string>
 
 namespace host {

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/real_time_host.hpp"
 #include "host/terminal/cell_picture.hpp"
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_state.hpp"
-#include "host/real_time_host.hpp"
 
 namespace host {
 namespace {
