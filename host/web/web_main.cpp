@@ -1,11 +1,10 @@
 // Every program's module is its body plus this main. The page passes the program's name and
 // the address's settings: argv[1] is keys=, argv[2] is speed= (empty: not given).
-#include <emscripten.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/program.hpp"
 #include "host/launch.hpp"

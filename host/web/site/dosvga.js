@@ -186,7 +186,6 @@ function runProgram(name, params) {
     if (picture.width !== width || picture.height !== height) {
       picture.width = width;
       picture.height = height;
-      placedFor = '';
     }
     ++counts.pictures;
     latest = new ImageData(new Uint8ClampedArray(rgba), width, height);
