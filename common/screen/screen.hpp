@@ -4,10 +4,10 @@
 
 namespace screen {
 
-void select_video_mode(uint8_t mode);                       // int 10h AH=00h, AL=mode
-void bios_pixel(uint16_t x, uint16_t y, uint8_t colour);    // int 10h AH=0Ch, page 0
-uint8_t read_key_port();                                    // in al, 60h
-void await_retrace();                                       // 3DAh bit 3: while set, until set
+void select_video_mode(uint8_t mode);                     // int 10h AH=00h, AL=mode
+void bios_pixel(uint16_t x, uint16_t y, uint8_t colour);  // int 10h AH=0Ch, page 0
+uint8_t read_key_port();                                  // in al, 60h
+void await_retrace();                                     // 3DAh bit 3: while set, until set
 void load_dac_entry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 
 // Index port then data port, as two byte outputs...
