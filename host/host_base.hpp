@@ -1,8 +1,8 @@
 #pragma once
 // What every host shares: its settings, the optional recording, the end signals and the
-// console on standard output. Window, terminal and headless hosts derive from it; a derived
-// start() calls HostBase::start first, and every turn (service, wait_until, idle) begins
-// with end_if_signalled().
+// console on standard output. Every host derives from it; a derived start() calls
+// HostBase::start first, and every turn (service, wait_until, idle) begins with
+// end_if_signalled().
 #include <cstdint>
 #include <memory>
 

@@ -2,8 +2,8 @@
 // Hosts that show the PC as it happens: emulated time runs with the monotonic clock from the
 // start of the run. Waits sleep (waking for input), free computing is carried along by moving
 // the emulated clock on (with a machine speed, computing ahead of the wall clock sleeps), and a
-// stall (a stopped process, a slow display) shifts the mapping
-// instead of being caught up in a burst.
+// stall (a stopped process, a slow display) shifts the mapping instead of being caught up in a
+// burst. The window, the terminal and the web page derive from it.
 #include <chrono>
 #include <cstdint>
 #include <memory>
