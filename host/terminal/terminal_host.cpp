@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -42,18 +41,6 @@ std::string cannot_draw_on(const char* term) {
     if (term == nullptr || *term == '\0') return "TERM is not set";
     if (std::string_view(term) == "dumb") return "TERM is dumb";
     return {};
-}
-
-void write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // the terminal has gone; nothing more to show
-        }
-        done += static_cast<size_t>(written);
-    }
 }
 
 class TerminalHost final : public RealTimeHost {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 namespace {
@@ -25,23 +26,11 @@ bool have_saved_modes = false;
 termios saved_modes{};
 struct sigaction previous_actions[sizeof fault_signals / sizeof fault_signals[0]];
 
-void write_all(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, text, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 void restore_now() {
     if (taken_over == 0) return;
     taken_over = 0;
     if (terminal_hung_up(saved_output_fd)) return;
-    write_all(saved_output_fd, leave_sequence, sizeof leave_sequence - 1);
+    write_all(saved_output_fd, leave_sequence);
     if (have_saved_modes) tcsetattr(saved_input_fd, TCSAFLUSH, &saved_modes);
 }
 
@@ -53,6 +42,17 @@ void on_fault(int number) {
 }
 
 }  // namespace
+
+void write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+}
 
 bool terminal_hung_up(int fd) {
     pollfd terminal{fd, POLLOUT, 0};
@@ -83,7 +83,7 @@ void take_over_terminal(int input_fd, int output_fd) {
         sigaction(fault_signals[i], &action, &previous_actions[i]);
     }
     taken_over = 1;
-    write_all(output_fd, enter_sequence, sizeof enter_sequence - 1);
+    write_all(output_fd, enter_sequence);
 }
 
 void give_back_terminal() {
