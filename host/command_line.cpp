@@ -6,16 +6,10 @@
 #include <string_view>
 
 #include "host/launch.hpp"
+#include "host/settings.hpp"
 
 namespace host {
 namespace {
-
-// argv[0] without its directory, as the launcher's other messages name the program.
-std::string_view program_name(const char* argv0) {
-    const std::string_view path = argv0 ? argv0 : "";
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 // The argument as it can stand in one line of a message: control characters as \xNN.
 std::string printable(std::string_view argument) {
@@ -38,7 +32,7 @@ std::string printable(std::string_view argument) {
 std::optional<int> answer_command_line(int argc, const char* const* argv, const ProgramUsage& usage,
                                        std::FILE* out, std::FILE* err) {
     if (argc <= 1) return std::nullopt;
-    const std::string_view name = program_name(argv[0]);
+    const std::string name = program_name(argv[0]);
     const char* text = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -47,14 +41,14 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
         } else if (argument == "--version") {
             if (!text) text = usage.version;
         } else {
-            std::fprintf(err, "%.*s: unknown argument \"%s\" (try --help)\n",
-                         static_cast<int>(name.size()), name.data(), printable(argument).c_str());
+            std::fprintf(err, "%s: unknown argument \"%s\" (try --help)\n", name.c_str(),
+                         printable(argument).c_str());
             return exit_cannot_start;
         }
     }
     if (std::fputs(text, out) < 0 || std::fflush(out) != 0) {
-        std::fprintf(err, "%.*s: cannot write to standard output: %s\n",
-                     static_cast<int>(name.size()), name.data(), std::strerror(errno));
+        std::fprintf(err, "%s: cannot write to standard output: %s\n", name.c_str(),
+                     std::strerror(errno));
         return exit_host_failed;
     }
     return 0;

@@ -106,14 +106,11 @@ DisplayReach reach_display(const std::string& x_display, const std::string& wayl
 }
 
 void reach_display_for_window(Surroundings& surroundings) {
-    auto variable = [&](const char* name) {
-        const auto found = surroundings.variables.find(name);
-        return found == surroundings.variables.end() ? std::string() : found->second;
-    };
-    const std::string host = variable("DOSVGA_HOST");
+    const std::string host = surroundings.variable("DOSVGA_HOST");
     if (!host.empty() && host != "window") return;
-    surroundings.display = reach_display(variable("DISPLAY"), variable("WAYLAND_DISPLAY"),
-                                         variable("XDG_RUNTIME_DIR"));
+    surroundings.display =
+        reach_display(surroundings.variable("DISPLAY"), surroundings.variable("WAYLAND_DISPLAY"),
+                      surroundings.variable("XDG_RUNTIME_DIR"));
 }
 
 }  // namespace host

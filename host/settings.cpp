@@ -15,13 +15,8 @@ const char* const known_variables[] = {"DOSVGA_HOST",     "DOSVGA_KEYS",    "DOS
                                        "DOSVGA_RECORD",   "DOSVGA_SPEED",   "DISPLAY",
                                        "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
-std::string variable(const Surroundings& surroundings, const std::string& name) {
-    const auto found = surroundings.variables.find(name);
-    return found == surroundings.variables.end() ? "" : found->second;
-}
-
 HostKind host_kind(const Surroundings& surroundings) {
-    const std::string chosen = variable(surroundings, "DOSVGA_HOST");
+    const std::string chosen = surroundings.variable("DOSVGA_HOST");
     if (chosen == "window") return HostKind::window;
     if (chosen == "terminal") return HostKind::terminal;
     if (chosen == "headless") return HostKind::headless;
@@ -59,19 +54,28 @@ HostSettings parse_settings(const Surroundings& surroundings) {
     settings.program_name = surroundings.program_name;
     settings.kind = host_kind(surroundings);
     if (settings.kind == HostKind::window) settings.display = surroundings.display;
-    const std::string keys = variable(surroundings, "DOSVGA_KEYS");
+    const std::string keys = surroundings.variable("DOSVGA_KEYS");
     if (!keys.empty()) settings.key_script = parse_key_script(keys);
-    settings.shot_path = variable(surroundings, "DOSVGA_SHOT");
-    settings.record_path = variable(surroundings, "DOSVGA_RECORD");
-    const std::string speed_text = variable(surroundings, "DOSVGA_SPEED");
+    settings.shot_path = surroundings.variable("DOSVGA_SHOT");
+    settings.record_path = surroundings.variable("DOSVGA_RECORD");
+    const std::string speed_text = surroundings.variable("DOSVGA_SPEED");
     if (!speed_text.empty()) settings.speed = speed(speed_text);
     return settings;
 }
 
+std::string Surroundings::variable(const std::string& name) const {
+    const auto found = variables.find(name);
+    return found == variables.end() ? "" : found->second;
+}
+
+std::string program_name(const char* argv0) {
+    const std::string path = argv0 ? argv0 : "dosvga";
+    return path.substr(path.rfind('/') + 1);
+}
+
 Surroundings current_surroundings(const char* argv0) {
     Surroundings surroundings;
-    const std::string path = argv0 ? argv0 : "dosvga";
-    surroundings.program_name = path.substr(path.rfind('/') + 1);
+    surroundings.program_name = program_name(argv0);
     for (const char* name : known_variables) {
         if (const char* value = std::getenv(name)) surroundings.variables[name] = value;
     }

@@ -16,6 +16,9 @@ struct Surroundings {
     bool stdout_is_terminal = false;
     // The display a window would go to; found only where a window may be chosen.
     DisplayReach display;
+
+    // The value of the variable `name`; empty when it is unset.
+    std::string variable(const std::string& name) const;
 };
 
 // Throws SettingsError with a one-line message naming the variable.
@@ -23,5 +26,8 @@ HostSettings parse_settings(const Surroundings& surroundings);
 
 // This process's surroundings.
 Surroundings current_surroundings(const char* argv0);
+
+// argv[0] without its directory, as every message names the program.
+std::string program_name(const char* argv0);
 
 }  // namespace host
