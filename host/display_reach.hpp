@@ -1,17 +1,18 @@
 #pragma once
 // Whether a display server answers where DISPLAY (X11) or WAYLAND_DISPLAY point, found as a
-// window library finds it: a connection is opened and closed again, waiting at most a second for
-// each.
+// window library finds it: a connection is opened and closed again, waiting at most a second
+// for each.
 #include <string>
 
 namespace host {
 
 struct DisplayReach {
-    std::string driver;  // the window library's driver for the display that answers: "x11"
-                         // (tried first, as the library does) or "wayland"; empty: none does
-    std::string
-        problem;  // when none does, one line saying which were tried, e.g.
-                  // "no display answers at DISPLAY=\":99\"" or "DISPLAY and ... are not set"
+    // The window library's driver for the display that answers: "x11" (tried first, as the
+    // library does) or "wayland"; empty: none does.
+    std::string driver;
+    // When none does, one line saying which were tried, e.g.
+    // "no display answers at DISPLAY=\":99\"" or "DISPLAY and ... are not set".
+    std::string problem;
 };
 
 // `runtime_dir` is XDG_RUNTIME_DIR, where a relative WAYLAND_DISPLAY lives.
