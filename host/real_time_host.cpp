@@ -136,7 +136,7 @@ void RealTimeHost::hold_end(int code) {
     show_end(code);
     while (holding_ && pending_end_signal() == 0) {
         take_input();
-        if (holding_) wait_for_input(Clock::now() + key_wait_wake);
+        if (holding_) wait_for_input(clock_now() + key_wait_wake);
     }
     holding_ = false;
 }
