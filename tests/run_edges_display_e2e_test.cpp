@@ -3,18 +3,71 @@
 // no picture); in the automatic choice such a display counts as none. And a window destroyed
 // by another X client ends the run as closing it does.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/window_display.hpp"
 
 namespace {
 
+// A display whose server has died: its socket left behind in /tmp/.X11-unix with nobody
+// listening. The display number stays held until the end (its abstract socket bound, not
+// listening), so that no X server a test beside this one starts takes it over meanwhile.
+class DeadDisplay {
+  public:
+    DeadDisplay() {
+        for (int number = 0; number < 1000 && name_.empty(); ++number) {
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (std::filesystem::exists(path)) continue;
+            const int held = bound(path, true);
+            if (held < 0) continue;
+            held_ = held;
+            left_behind_ = bound(path, false);
+            if (left_behind_ >= 0) path_ = path;
+            name_ = ":" + std::to_string(number);
+        }
+    }
+    ~DeadDisplay() {
+        if (left_behind_ >= 0) close(left_behind_);
+        if (!path_.empty()) unlink(path_.c_str());
+        if (held_ >= 0) close(held_);
+    }
+    DeadDisplay(const DeadDisplay&) = delete;
+    DeadDisplay& operator=(const DeadDisplay&) = delete;
+    const std::string& name() const { return name_; }
+
+  private:
+    // A socket bound to `path` (with `abstract`, the same name in Linux's abstract namespace)
+    // and never listening; -1 when the name is taken.
+    static int bound(const std::string& path, bool abstract) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const size_t offset = abstract ? 1 : 0;
+        std::memcpy(address.sun_path + offset, path.data(), path.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+            return fd;
+        }
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+
+    int held_ = -1;
+    int left_behind_ = -1;
+    std::string path_;
+    std::string name_;
+};
+
 TEST(NoDisplay, AWindowWithoutAUsableDisplayIsRefusedInOneLine) {
-    e2e::VirtualDisplay dead(320, 240);
-    ASSERT_FALSE(dead.name().empty()) << "Xvfb did not start";
-    dead.end(SIGKILL);  // its socket stays behind, with nobody listening
+    const DeadDisplay dead;
+    ASSERT_FALSE(dead.name().empty()) << "no display number is free";
     struct Case {
         testsupport::Environment env;
         std::string names;  // what the message must name
