@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "tests/probe/probe_path.hpp"
 #include "tests/support/harness.hpp"
@@ -15,15 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::file_contents;
 using testsupport::Process;
 using testsupport::run_program;
 using testsupport::temp_path;
-
-std::string contents(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
 
 // Complete files: a GIF ends with its trailer, a PNG with its IEND chunk.
 bool complete_gif(const std::string& data) {
@@ -40,7 +34,7 @@ std::map<std::string, std::string> listing(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        const std::string data = entry.is_symlink() ? "" : contents(entry.path().string());
+        const std::string data = entry.is_symlink() ? "" : file_contents(entry.path().string());
         files[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
                                          : std::to_string(data.size()) + " bytes, hash " +
                                                std::to_string(std::hash<std::string>{}(data));
@@ -71,7 +65,7 @@ TEST(OutputFiles, APipeIsWrittenAfterTheRunAndItsWaitEndsAtASignal) {
             Process probe(probe_path("probe_mode13"), {{c.variable, fifo}});
             ASSERT_TRUE(probe.await_output("probe\r\n", std::chrono::seconds(60)));
             if (reader_comes) {
-                EXPECT_TRUE(c.complete(contents(fifo)));
+                EXPECT_TRUE(c.complete(file_contents(fifo)));
                 const auto result = probe.wait(std::chrono::seconds(60));
                 EXPECT_EQ(result.exit_code, 7);
                 EXPECT_EQ(result.err, "");
@@ -156,9 +150,9 @@ TEST(OutputFiles, RewritingKeepsTheFilesPermissionsAndReplacesNoLink) {
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.err, "");
     }
-    EXPECT_TRUE(complete_png(contents(shot)));
-    EXPECT_TRUE(complete_png(contents(linked)));
-    EXPECT_TRUE(complete_gif(contents(recording)));
+    EXPECT_TRUE(complete_png(file_contents(shot)));
+    EXPECT_TRUE(complete_png(file_contents(linked)));
+    EXPECT_TRUE(complete_gif(file_contents(recording)));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::status(shot).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(recording).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -190,8 +184,8 @@ TEST(OutputFiles, TheLongestNamesAndPathsWork) {
             {{"DOSVGA_KEYS", "5:01"}, {"DOSVGA_SHOT", c.shot}, {"DOSVGA_RECORD", c.recording}});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(complete_png(contents(c.shot))) << c.shot.size();
-        EXPECT_TRUE(complete_gif(contents(c.recording))) << c.recording.size();
+        EXPECT_TRUE(complete_png(file_contents(c.shot))) << c.shot.size();
+        EXPECT_TRUE(complete_gif(file_contents(c.recording))) << c.recording.size();
     }
 }
 

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,12 +149,6 @@ void take_shots(const std::string& directory, const std::vector<std::string>& ex
     EXPECT_NE(kill(pid, 0), 0) << "Esc after Ctrl+F5 did not end firead";
 }
 
-std::string contents(const std::string& path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-}
-
 TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
     const std::string directory = testsupport::temp_path("shots");
     std::filesystem::create_directories(directory);
@@ -185,7 +178,7 @@ TEST(WindowHost, CtrlF5NeverReplacesAFile) {
     std::filesystem::create_directories(directory);
     std::ofstream(directory + "/dosvga-999999999.png") << "an older shot";
     take_shots(directory, {"dosvga-1000000000.png", "dosvga-1000000001.png"});
-    EXPECT_EQ(contents(directory + "/dosvga-999999999.png"), "an older shot");
+    EXPECT_EQ(testsupport::file_contents(directory + "/dosvga-999999999.png"), "an older shot");
     for (const char* name : {"dosvga-1000000000.png", "dosvga-1000000001.png"}) {
         ASSERT_TRUE(std::filesystem::exists(directory + "/" + name)) << name;
         EXPECT_EQ(testsupport::read_png(directory + "/" + name).width, 320) << name;
@@ -211,7 +204,7 @@ TEST(WindowHost, CtrlF5InADirectoryThatCannotBeListedReplacesNothing) {
     fs::permissions(directory, fs::perms::owner_write | fs::perms::owner_exec);
     take_shots(directory, {"dosvga-002.png"}, runner);
     fs::permissions(directory, fs::perms::owner_all);
-    EXPECT_EQ(contents(directory + "/dosvga-001.png"), "an older shot");
+    EXPECT_EQ(testsupport::file_contents(directory + "/dosvga-001.png"), "an older shot");
     ASSERT_TRUE(fs::exists(directory + "/dosvga-002.png"));
     EXPECT_EQ(testsupport::read_png(directory + "/dosvga-002.png").width, 320);
 }

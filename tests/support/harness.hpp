@@ -83,6 +83,8 @@ void write_png(const Picture& picture, const std::string& path);
 
 // A fresh path (nothing there yet) in a temporary directory of the current test.
 std::string temp_path(const std::string& leaf);
+// The whole of the file at `path`, byte for byte; empty when it cannot be read.
+std::string file_contents(const std::string& path);
 
 // Same size, same palette, same pixels. On a mismatch names the first differing pixel and
 // writes the actual picture beside the expected file (or into the test's temp directory).

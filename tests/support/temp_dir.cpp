@@ -1,5 +1,8 @@
-// Per-test scratch files under the build tree, kept after the run for inspection.
+// Per-test scratch files under the build tree, kept after the run for inspection, and what
+// files hold.
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "tests/support/harness.hpp"
 
@@ -16,6 +19,12 @@ std::string temp_path(const std::string& leaf) {
     const std::filesystem::path path = dir / leaf;
     std::filesystem::remove_all(path);
     return path.string();
+}
+
+std::string file_contents(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
 }
 
 }  // namespace testsupport
