@@ -39,8 +39,7 @@ TEST(StandardStreams, AClosedStandardErrorTakesTheMessageOfAFailedScreenshot) {
                                 options);
     const std::string id = e2e::await_window(display.name(), "^firead$");
     ASSERT_FALSE(id.empty()) << "no window";
-    e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowfocus --sync " +
-                        id + " key ctrl+F5 sleep 0.5 key Escape");
+    e2e::type_into(display.name(), id, "ctrl+F5 sleep 0.5 key Escape");
     const auto run = firead.wait(std::chrono::seconds(20));
     EXPECT_FALSE(run.timed_out) << "firead hung after the failed screenshot";
     EXPECT_EQ(run.exit_code, 0);

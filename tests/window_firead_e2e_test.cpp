@@ -102,8 +102,7 @@ TEST(WindowHost, KeysTypedInTheWindowReachThePortAndSigtermEndsWith143) {
         testsupport::Process firead(testsupport::installed_path("firead"), window);
         const std::string id = await_window(display.name());
         ASSERT_FALSE(id.empty()) << "no window";
-        e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) +
-                            " xdotool windowfocus --sync " + id + " key Escape");
+        e2e::type_into(display.name(), id, "Escape");
         const testsupport::RunResult run = firead.wait(std::chrono::seconds(20));
         EXPECT_FALSE(run.timed_out) << "Esc typed in the window did not end firead";
         EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -133,16 +132,14 @@ void take_shots(const std::string& directory, const std::vector<std::string>& ex
     const pid_t pid = std::stoi(started);
     const std::string id = await_window(display.name());
     ASSERT_FALSE(id.empty()) << "no window";
-    const std::string keys =
-        "DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowfocus --sync " + id;
     for (const std::string& name : expected) {
-        e2e::command_output(keys + " key ctrl+F5");
+        e2e::type_into(display.name(), id, "ctrl+F5");
         const std::string shot = directory + "/" + name;
         for (int tries = 0; tries < 100 && !std::filesystem::exists(shot); ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    e2e::command_output(keys + " key Escape");
+    e2e::type_into(display.name(), id, "Escape");
     for (int tries = 0; tries < 100 && kill(pid, 0) == 0; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
