@@ -46,7 +46,7 @@ class QuietStandardError {
 // (SDL traps those it expects with handlers of its own).
 int on_x_error(Display*, XErrorEvent* error) {
     if ((error->error_code == x_bad_window || error->error_code == x_bad_drawable) &&
-        error->resourceid == watched_window) {
+        watched_window != 0 && error->resourceid == watched_window) {
         window_destroyed = true;
     }
     return 0;
@@ -59,6 +59,21 @@ int on_x_connection_lost(Display*) {
     throw std::runtime_error(display_name + " was lost");
 }
 
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using ConnectionHandler = int (*)(Display*);
+
+// The X library SDL loads, by its own name (the program links none); `loaded_only` leaves it
+// alone unless SDL has loaded it already. Kept loaded: its handlers point into this file.
+void* x_library(bool loaded_only) {
+    return dlopen("libX11.so.6", RTLD_NOW | (loaded_only ? RTLD_NOLOAD : 0));
+}
+
+void set_error_handler(void* x11) {
+    const auto set =
+        reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+    if (set != nullptr) set(on_x_error);
+}
+
 }  // namespace
 
 void open_display(const DisplayReach& display) {
@@ -67,6 +82,13 @@ void open_display(const DisplayReach& display) {
     display_name =
         std::string("the display at ") + variable + "=" + shown_value(value ? value : "");
     SDL_SetHint(SDL_HINT_VIDEODRIVER, display.driver.c_str());
+    // In place before SDL starts, so that SDL keeps it as the handler to put back when it
+    // ends: a wake-up SDL sent to the window over its second connection can reach the
+    // server after the window has gone, and that error is read as SDL closes the connection.
+    // With the X library's own handler back, it would end the process with status 1.
+    if (display.driver == "x11") {
+        if (void* x11 = x_library(false)) set_error_handler(x11);
+    }
     int failed;
     {
         const QuietStandardError quiet;
@@ -89,18 +111,12 @@ void watch_display(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     watched_window = info.info.x11.window;
-    // The X library SDL loaded, by its own name; the program links none.
-    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* x11 = x_library(true);
     if (x11 == nullptr) return;
-    using ErrorHandler = int (*)(Display*, XErrorEvent*);
-    using ConnectionHandler = int (*)(Display*);
-    const auto set_error =
-        reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
+    set_error_handler(x11);
     const auto set_connection = reinterpret_cast<ConnectionHandler (*)(ConnectionHandler)>(
         dlsym(x11, "XSetIOErrorHandler"));
-    if (set_error != nullptr) set_error(on_x_error);
     if (set_connection != nullptr) set_connection(on_x_connection_lost);
-    dlclose(x11);
 }
 
 void end_if_display_lost() {
