@@ -3,15 +3,15 @@
 // counted here, by running the same program body in this process.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "common/program.hpp"
 #include "pc/machine.hpp"
-#include "tests/window_e2e_tools.hpp"
+#include "tests/window_display.hpp"
 
 namespace {
 
@@ -62,39 +62,42 @@ TEST(SpeedSineplot, RecordingLastsTheCountedOperationsDividedByTheSpeed) {
     }
 }
 
-// Wall seconds from the start of a window run of sineplot to its end, start-up included: the
-// window then says so in its title and holds the picture until a key lets it go.
+// Wall seconds from sineplot's window showing its first picture to the window saying that it
+// has ended (it then holds the picture until a key lets it go), on a display of its own.
 double window_run_seconds(const std::string& speed) {
-    testsupport::Environment env = {{"DOSVGA_HOST", "window"}};
-    if (!speed.empty()) env.emplace_back("DOSVGA_SPEED", speed);
+    const e2e::VirtualDisplay display(1024, 768);
+    EXPECT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testsupport::Process sineplot(
+        testsupport::installed_path("sineplot"),
+        {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_SPEED", speed}});
+    // Each look is an xdotool run, about as long at the first picture as at the end.
+    auto await_title = [&](const std::string& title) {
+        std::string window;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (window.empty() && std::chrono::steady_clock::now() < limit &&
+               kill(sineplot.pid(), 0) == 0) {
+            window = e2e::window_id(display.name(), title);
+            if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return window;
+    };
+    const bool shown = !await_title("^sineplot$").empty();
     const auto start = std::chrono::steady_clock::now();
-    testsupport::Process sineplot(testsupport::installed_path("sineplot"), env);
-    const std::string ended = "xdotool search --all --onlyvisible --pid " +
-                              std::to_string(sineplot.pid()) + " --name '^sineplot: ended'";
-    std::string window;
-    while (window.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-        window = e2e::command_output(ended);
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const std::string ended = await_title("^sineplot: ended");
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    EXPECT_FALSE(window.empty()) << "no window saying that sineplot has ended";
-    e2e::command_output("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) +
-                        " key space");
+    if (!ended.empty()) e2e::type_into(display.name(), ended, "space");
     const auto run = sineplot.wait(std::chrono::seconds(20));
+    EXPECT_TRUE(shown) << "no window showing sineplot: " << run.err;
+    EXPECT_FALSE(ended.empty()) << "no window saying that sineplot has ended: " << run.err;
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return wall.count();
 }
 
 TEST(SpeedSineplot, WindowRunTakesItsEmulatedTimeOnTheWallClock) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
-    // A speed at which the whole run is two seconds of emulated time; opening the window, as
-    // long as a run without a speed takes, comes on top.
+    // A speed at which the whole run is two seconds of emulated time, from the mode set on.
     const uint64_t speed = sineplot_operations() / 2'000;
-    const double unlimited = window_run_seconds("");
     const double paced = window_run_seconds(std::to_string(speed));
-    EXPECT_NEAR(paced - unlimited, 2.0, 0.2)
-        << paced << " s at " << speed << ", " << unlimited << " s without a speed";
+    EXPECT_NEAR(paced, 2.0, 0.2) << paced << " s at " << speed;
 }
 
 }  // namespace
