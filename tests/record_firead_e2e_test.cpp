@@ -1,31 +1,15 @@
 // DOSVGA_RECORD: firead's refreshes as an animated GIF that a browser plays: the picture's
 // size, the DAC as its palette, delays of at least 2 cs adding up to the emulated time.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <numeric>
 #include <vector>
 
+#include "tests/gif_file.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {
-
-struct Gif {
-    GifFileType* file = nullptr;
-    explicit Gif(const std::string& path) {
-        int error = 0;
-        file = DGifOpenFileName(path.c_str(), &error);
-        if (file != nullptr && DGifSlurp(file) != GIF_OK) {
-            DGifCloseFile(file, &error);
-            file = nullptr;
-        }
-    }
-    ~Gif() {
-        int error = 0;
-        if (file != nullptr) DGifCloseFile(file, &error);
-    }
-};
 
 TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
     // Esc at read 141: 140 frames, each at a retrace start; the last refresh recorded shows
@@ -40,7 +24,7 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
     ASSERT_EQ(shot_run.exit_code, 0) << shot_run.err;
     const testsupport::Picture shot = testsupport::read_png(shot_path);
 
-    const Gif gif(gif_path);
+    const e2e::GifFile gif(gif_path);
     ASSERT_NE(gif.file, nullptr);
     EXPECT_EQ(gif.file->SWidth, 320);
     EXPECT_EQ(gif.file->SHeight, 200);

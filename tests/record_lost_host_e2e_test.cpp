@@ -1,12 +1,12 @@
 // The host lost in the middle of a run (the terminal's session killed, the X server gone): the
 // run still ends as the README says, with a readable shot and a complete recording.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <thread>
 
+#include "tests/gif_file.hpp"
 #include "tests/tmux_session.hpp"
 #include "tests/window_display.hpp"
 
@@ -14,12 +14,8 @@ namespace {
 
 // True when giflib reads the whole file, up to its trailer, and it holds at least one image.
 bool complete_gif(const std::string& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr) return false;
-    const bool complete = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
-    DGifCloseFile(gif, &error);
-    return complete;
+    const e2e::GifFile gif(path);
+    return gif.file != nullptr && gif.file->ImageCount > 0;
 }
 
 bool ends_within(pid_t pid, std::chrono::seconds limit) {

@@ -1,7 +1,6 @@
 // sineplot at a machine speed: its recording lasts as long as its counted operations take at
 // that speed, and in a window the run takes that long on the wall clock. The operations are
 // counted here, by running the same program body in this process.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +10,7 @@
 
 #include "common/program.hpp"
 #include "pc/machine.hpp"
+#include "tests/gif_file.hpp"
 #include "tests/window_display.hpp"
 
 namespace {
@@ -28,18 +28,13 @@ uint64_t sineplot_operations() {
 
 // The delays of all images of a GIF, in centiseconds.
 int total_delay_cs(const std::string& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr) return -1;
-    int total = -1;
-    if (DGifSlurp(gif) == GIF_OK) {
-        total = 0;
-        for (int i = 0; i < gif->ImageCount; ++i) {
-            GraphicsControlBlock control{};
-            if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) total += control.DelayTime;
-        }
+    const e2e::GifFile gif(path);
+    if (gif.file == nullptr) return -1;
+    int total = 0;
+    for (int i = 0; i < gif.file->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        if (DGifSavedExtensionToGCB(gif.file, i, &control) == GIF_OK) total += control.DelayTime;
     }
-    DGifCloseFile(gif, &error);
     return total;
 }
 
