@@ -19,12 +19,7 @@ bool complete_gif(const std::string& path) {
 }
 
 bool ends_within(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (kill(pid, 0) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return e2e::await([&] { return kill(pid, 0) != 0; }, limit);
 }
 
 TEST(LostHost, AKilledTerminalSessionLeavesTheShotAndTheRecordingComplete) {

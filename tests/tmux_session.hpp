@@ -3,10 +3,8 @@
 // an interactive shell), what the pane shows, and the program's own process.
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/window_e2e_tools.hpp"
@@ -47,11 +45,7 @@ class Tmux {
     // Waits until `ready` holds, up to ten seconds.
     template <typename Ready>
     bool await(Ready ready) const {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (ready()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return e2e::await(ready);
     }
     std::string text() const { return tmux("capture-pane -p -e -t t"); }
     bool ended() const { return text().find("exit-status=") != std::string::npos; }

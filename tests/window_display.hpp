@@ -10,7 +10,6 @@
 #include <chrono>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/window_e2e_tools.hpp"
@@ -96,12 +95,10 @@ inline std::string window_id(const std::string& display, const std::string& titl
 
 // Waits up to ten seconds for such a window.
 inline std::string await_window(const std::string& display, const std::string& title) {
-    for (int tries = 0; tries < 100; ++tries) {
-        const std::string id = window_id(display, title);
-        if (!id.empty()) return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
+    std::string id;
+    await([&] { return !(id = window_id(display, title)).empty(); }, std::chrono::seconds(10),
+          std::chrono::milliseconds(100));
+    return id;
 }
 
 // Types `keys` (xdotool's names) into the window.

@@ -1,11 +1,13 @@
 #pragma once
-// Shared by the window and terminal tests: outside tools run by command line, and the
-// colours the fire advertisement can show.
+// Shared by the window and terminal tests: outside tools run by command line, a wait for a
+// condition, and the colours the fire advertisement can show.
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/support/harness.hpp"
 
@@ -36,6 +38,18 @@ inline std::string command_output(const std::string& command) {
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
     if (pclose(pipe) != 0) out.clear();
     return out;
+}
+
+// Asks `ready` every `interval` until it holds (true) or the intervals slept add up to `limit`
+// (false). The time `ready` takes is not counted, so a loaded machine still gets every look.
+template <typename Ready>
+bool await(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(10),
+           std::chrono::milliseconds interval = std::chrono::milliseconds(50)) {
+    for (std::chrono::milliseconds slept{0};; slept += interval) {
+        if (ready()) return true;
+        if (slept >= limit) return false;
+        std::this_thread::sleep_for(interval);
+    }
 }
 
 // The colours of a program's screenshot, taken with the key script `keys`: the whole palette,

@@ -69,11 +69,12 @@ TEST(WindowSize, AFreshWindowShowsTheProductShadingInItsOwnColours) {
 
     // Drawn to its last pixel (x . y is far from black there), then counted.
     Screen screen;
-    for (int tries = 0; tries < 100; ++tries) {
-        screen = e2e::capture(display.name());
-        if (screen.width == 1920 && screen.at(320 + 1278, 120 + 958) != e2e::black) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    e2e::await(
+        [&] {
+            screen = e2e::capture(display.name());
+            return screen.width == 1920 && screen.at(320 + 1278, 120 + 958) != e2e::black;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(100));
     ASSERT_EQ(screen.width, 1920);
     long exact = 0;
     for (int y = 120; y < 120 + 960; ++y) {
@@ -97,10 +98,8 @@ class FramingWindowManager {
             "(DISPLAY=" + e2e::quoted(display) + " openbox --startup " +
             e2e::quoted("touch " + e2e::quoted(ready)) + " >/dev/null 2>&1 & echo $!)");
         pid_ = started.empty() ? -1 : std::stoi(started);
-        for (int tries = 0; tries < 100 && !std::filesystem::exists(ready); ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        running_ = std::filesystem::exists(ready);
+        running_ =
+            e2e::await([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(5));
     }
     ~FramingWindowManager() {
         if (pid_ > 0) kill(pid_, SIGTERM);

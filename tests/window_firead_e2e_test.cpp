@@ -135,15 +135,11 @@ void take_shots(const std::string& directory, const std::vector<std::string>& ex
     for (const std::string& name : expected) {
         e2e::type_into(display.name(), id, "ctrl+F5");
         const std::string shot = directory + "/" + name;
-        for (int tries = 0; tries < 100 && !std::filesystem::exists(shot); ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        e2e::await([&] { return std::filesystem::exists(shot); }, std::chrono::seconds(5));
     }
     e2e::type_into(display.name(), id, "Escape");
-    for (int tries = 0; tries < 100 && kill(pid, 0) == 0; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_NE(kill(pid, 0), 0) << "Esc after Ctrl+F5 did not end firead";
+    EXPECT_TRUE(e2e::await([&] { return kill(pid, 0) != 0; }, std::chrono::seconds(5)))
+        << "Esc after Ctrl+F5 did not end firead";
 }
 
 TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
