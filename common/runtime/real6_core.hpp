@@ -59,88 +59,42 @@ constexpr Unpacked round_working(uint64_t sign, int exponent, uint64_t working) 
     return {exponent, sign, working};
 }
 
-// Chooses between two values by an all-ones or all-zero mask, without a branch.
-constexpr uint64_t pick(uint64_t mask, uint64_t if_set, uint64_t if_clear) {
-    return if_clear ^ ((if_clear ^ if_set) & mask);
+// A value's magnitude as one number in the order of magnitudes: the exponent in the top byte
+// above the mantissa with its leading one (bit 39). Zero is below every other value whatever
+// its other bytes. Shifted left by a byte, it is the working mantissa.
+constexpr uint64_t magnitude_key(const Unpacked& value) {
+    return static_cast<uint64_t>(value.exponent) << 56 | value.working >> guard_bits;
 }
 
-// The sum of unpacked values, for the sine and cosine, where each step waits for the one
-// before: the choices follow from the exponents alone, which keeps that wait short. The working
-// mantissas are added as signed numbers, so that both signs take one path: a sum that carried
-// out of bit 47 is shifted right once (its lowest bit lost), a difference left until bit 47 is
-// set, each with the exponent to match. Operands come in any order and any sign, so the choices
-// are made with masks rather than branches the processor would guess.
-constexpr Unpacked add(Unpacked a, Unpacked b) {
-    // Whole values are returned from separate branches, never chosen by a conditional
-    // expression, which would send them through memory.
-    if (b.exponent == 0) {
-        if (a.exponent == 0) {
-            return zero;
-        }
-        return a;
-    }
-    if (a.exponent == 0) {
-        return b;
-    }
-    const int difference = b.exponent - a.exponent;
-    const int a_is_larger = difference >> 31;  // all ones or zero (arithmetic shift)
-    const uint64_t b_is_large = ~static_cast<uint64_t>(static_cast<int64_t>(a_is_larger));
-    const int large_exponent = b.exponent - (difference & a_is_larger);
-    const int distance = (difference ^ a_is_larger) - a_is_larger;
-    if (distance >= 41) [[unlikely]] {
-        if (difference >= 0) {
-            return b;
-        }
-        return a;
-    }
-    const uint64_t large_sign = pick(b_is_large, b.sign, a.sign);
-    const uint64_t large_working = pick(b_is_large, b.working, a.working);
-    const uint64_t small_working = pick(b_is_large, a.working, b.working) >> distance;
-    const uint64_t opposite = 0 - ((a.sign ^ b.sign) >> 47);
-    const uint64_t sum = large_working + ((small_working ^ opposite) - opposite);
-    const uint64_t small_wins = 0 - (sum >> 63);
-    const uint64_t magnitude = (sum ^ small_wins) - small_wins;
-    const int leading_zeros = std::countl_zero(magnitude);  // 15 after a carry
-    const int exponent = large_exponent + (64 - working_bits) - leading_zeros;
-    if (magnitude == 0 || exponent <= 0) {
-        return zero;
-    }
-    const uint64_t working = (magnitude << leading_zeros) >> (64 - working_bits);
-    return round_working(large_sign ^ (small_wins & sign_bit), exponent, working);
-}
-
-// A stored value's magnitude as one number in the order of magnitudes: the exponent in the top
-// byte above the mantissa with its leading one put back in the sign's place. Shifted left by a
-// byte, it is the working mantissa.
+// The same from the stored bits, where the sign's place takes the leading one.
 constexpr uint64_t magnitude_key(uint64_t bits) {
     return std::rotr(bits | leading_one, guard_bits);
 }
 
-// The same sum of two stored values, given as their bits, for the program's own additions and
-// subtractions, which rarely wait for each other: it takes fewer steps than add. The operands
-// are first ordered by magnitude, so that the smaller one, shifted to the larger one's
-// exponent, is added or taken away without the result ever turning negative. The choices are
-// conditional moves and masks rather than branches the processor would have to guess.
-constexpr Unpacked add_bits(uint64_t a, uint64_t b) {
-    const uint64_t key_a = magnitude_key(a);
-    const uint64_t key_b = magnitude_key(b);
+// The sum of two values given as their magnitude keys and signs (0 or sign_bit), for the
+// program's additions and subtractions and for the sine's steps alike. The operands are first
+// ordered by magnitude, so that the smaller one, shifted to the larger one's exponent, is added
+// or taken away without the result ever turning negative. The choices are conditional moves
+// and masks rather than branches the processor would have to guess.
+constexpr Unpacked sum_of_keys(uint64_t key_a, uint64_t sign_a, uint64_t key_b, uint64_t sign_b) {
     const bool b_is_large = key_b >= key_a;
     const uint64_t large_key = b_is_large ? key_b : key_a;
     const uint64_t small_key = b_is_large ? key_a : key_b;
-    const uint64_t large_sign = (b_is_large ? b : a) & sign_bit;
-    const int large_exponent = static_cast<int>(large_key >> 56);
-    const int small_exponent = static_cast<int>(small_key >> 56);
+    const uint64_t large_sign = b_is_large ? sign_b : sign_a;
+    const auto large_exponent = static_cast<int>(large_key >> 56);
+    const auto small_exponent = static_cast<int>(small_key >> 56);
     const int distance = large_exponent - small_exponent;
     const uint64_t large_working = large_key << guard_bits;
-    // A zero operand is the smaller one (whatever its other bytes), and the larger one is the
-    // sum; so is a larger one that the smaller cannot reach.
+    // A zero operand is the smaller one, and the larger one is the sum; so is a larger one that
+    // the smaller cannot reach.
     if (small_exponent == 0 || distance >= 41) [[unlikely]] {
         if (large_exponent == 0) {
             return zero;
         }
         return {large_exponent, large_sign, large_working};
     }
-    const uint64_t opposite = static_cast<uint64_t>(static_cast<int64_t>((a ^ b) << 16) >> 63);
+    const uint64_t opposite =
+        static_cast<uint64_t>(static_cast<int64_t>((sign_a ^ sign_b) << 16) >> 63);
     const uint64_t small_working = (small_key << guard_bits) >> distance;
     const uint64_t magnitude = large_working + ((small_working ^ opposite) - opposite);
     // Below 2^49, the sum converts to a double exactly, normalised: the exponent field says
@@ -165,10 +119,20 @@ constexpr Unpacked add_bits(uint64_t a, uint64_t b) {
             leading_one | ((rounded >> (dropped_bits - guard_bits)) & fraction_mask)};
 }
 
-// The same sum by the short way of each case, for the sine: there the same kinds of operands
-// meet call after call, so the processor guesses the branches right, and the usual cases (equal
-// signs, or a difference that loses at most one bit) skip the leading-zero count.
-[[gnu::always_inline]] constexpr Unpacked add_by_cases(Unpacked a, Unpacked b) {
+// The sum of two unpacked values.
+constexpr Unpacked add(const Unpacked& a, const Unpacked& b) {
+    return sum_of_keys(magnitude_key(a), a.sign, magnitude_key(b), b.sign);
+}
+
+// The sum of two stored values, given as their bits.
+constexpr Unpacked add_bits(uint64_t a, uint64_t b) {
+    return sum_of_keys(magnitude_key(a), a & sign_bit, magnitude_key(b), b & sign_bit);
+}
+
+// The same sum by the short way of the usual cases (equal signs, or a difference that loses at
+// most one bit), for the sine: there the same kinds of operands meet call after call, so the
+// processor guesses the branches right and skips the ordering and the normalising.
+[[gnu::always_inline]] constexpr Unpacked add_by_cases(const Unpacked& a, const Unpacked& b) {
     const int difference = b.exponent - a.exponent;
     const bool b_is_large = difference >= 0;
     const int distance = b_is_large ? difference : -difference;
