@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/already_zero.hpp"
+
 namespace pc {
 
 struct DacEntry {
@@ -14,14 +16,17 @@ struct Frame {
     static constexpr int max_width = 720;
     static constexpr int max_height = 480;
 
+    Frame() : pixels{}, dac{} {}
+    explicit Frame(AlreadyZero) {}
+
     uint16_t width = 0;   // pixels per line after the 256-colour shift (320, 640, 720)
     uint16_t height = 0;  // lines as displayed (400 for 200-line modes, 480 for mode 12h)
     // True when every even line is repeated on the following odd one, so a picture of
     // the mode shows each line pair once (320 x 400 raster -> 320 x 200 picture).
     bool lines_doubled = false;
     bool graphics = false;  // attribute controller graphics enable at scan-out time
-    std::array<uint8_t, max_width * max_height> pixels{};  // row-major, stride = width
-    std::array<DacEntry, 256> dac{};
+    std::array<uint8_t, max_width * max_height> pixels;  // row-major, stride = width
+    std::array<DacEntry, 256> dac;
 
     uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     // Picture size: lines shown once when doubled.

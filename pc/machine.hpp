@@ -24,7 +24,6 @@ struct ProgramEnd {
 
 class Machine {
   public:
-    Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -100,8 +99,12 @@ class Machine {
     uint8_t read_key_port();
     void serve_keyboard();
 
-    Vga vga_;
-    SystemMemory memory_;
+    // The one machine is a static, zero before its constructor runs: memory and frames are
+    // left to be touched as they are used.
+    Machine();
+
+    Vga vga_{already_zero};
+    SystemMemory memory_{already_zero};
     VideoBios bios_{vga_, memory_};
     KeyboardController keyboard_;
     BiosTimer timer_;
@@ -125,8 +128,9 @@ class Machine {
     static Machine the_one_;
     friend Machine& the_pc();
 
-    Frame frame_{};    // scratch for frame_ready
-    Frame picture_{};  // the last graphics display, captured at the mode set that left it
+    Frame frame_{already_zero};  // scratch for frame_ready
+    Frame picture_{
+        already_zero};  // the last graphics display, captured at the mode set that left it
     bool has_picture_ = false;
 };
 

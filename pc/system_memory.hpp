@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/already_zero.hpp"
+
 namespace pc {
 
 class SystemMemory {
@@ -17,7 +19,10 @@ class SystemMemory {
         return ((uint32_t{segment} << 4) + offset) & (size - 1);
     }
 
-    void clear_ram() { std::fill(bytes_.begin(), bytes_.begin() + ram_end, uint8_t{0}); }
+    SystemMemory() : bytes_{} {}
+    explicit SystemMemory(AlreadyZero) {}
+
+    void clear_ram() { ram_written_.clear(bytes_.data()); }
     // Addresses wrap at 1 MB, as on the 8086.
     uint8_t read(uint32_t address) const {
         address &= size - 1;
@@ -25,7 +30,10 @@ class SystemMemory {
     }
     void write(uint32_t address, uint8_t value) {
         address &= size - 1;
-        if (address < ram_end) bytes_[address] = value;
+        if (address < ram_end) {
+            bytes_[address] = value;
+            ram_written_.mark(address);
+        }
     }
     void write_rom(uint32_t address, uint8_t value) { bytes_[address & (size - 1)] = value; }
 
@@ -45,7 +53,8 @@ class SystemMemory {
     }
 
   private:
-    std::array<uint8_t, size> bytes_{};
+    std::array<uint8_t, size> bytes_;
+    WrittenPages<uint8_t, ram_end> ram_written_;
 };
 
 // Offsets in the BIOS data area at 0040:0000.

@@ -12,6 +12,7 @@ namespace pc {
 class Vga {
   public:
     Vga() = default;
+    explicit Vga(AlreadyZero) : memory_{regs_, already_zero} {}
     Vga(const Vga&) = delete;
     Vga& operator=(const Vga&) = delete;
 

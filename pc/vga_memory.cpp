@@ -13,7 +13,7 @@ constexpr uint8_t rotate_right(uint8_t value, uint8_t count) {
 }  // namespace
 
 void VgaMemory::clear() {
-    cells_.fill(0);
+    clear_nonzero_pages(cells_);
     latches_ = 0;
 }
 

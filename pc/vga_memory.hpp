@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/already_zero.hpp"
 #include "pc/vga_registers.hpp"
 
 namespace pc {
@@ -25,7 +26,8 @@ class VgaMemory {
     static constexpr uint32_t plane_size = 0x10000;
 
     // The access path follows these registers; they must outlive the memory.
-    explicit VgaMemory(const VgaRegisters& regs) : regs_(regs) {}
+    explicit VgaMemory(const VgaRegisters& regs) : regs_(regs), cells_{} {}
+    VgaMemory(const VgaRegisters& regs, AlreadyZero) : regs_(regs) {}
     VgaMemory(const VgaMemory&) = delete;
     VgaMemory& operator=(const VgaMemory&) = delete;
 
@@ -102,7 +104,7 @@ class VgaMemory {
 
     const VgaRegisters& regs_;
     bool stale_ = true;
-    std::array<uint32_t, plane_size> cells_{};
+    std::array<uint32_t, plane_size> cells_;
     uint32_t latches_ = 0;
 
     // Access path derived from the registers. Chain-4 keeps each plane at every fourth
