@@ -73,6 +73,10 @@ struct Ending {
     const char* status;
 };
 
+void PrintTo(const Ending& ending, std::ostream* out) {
+    *out << "SIG" << sigabbrev_np(ending.signal) << " gives " << ending.status;
+}
+
 class TerminalEnding : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(TerminalEnding, RestoresTheTerminal) {
