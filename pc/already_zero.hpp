@@ -32,8 +32,8 @@ class WrittenPages {
     std::array<bool, (count + page_items - 1) / page_items> written_{};
 };
 
-// Zeroes the 4 KB pages of `items` that hold anything but zeros and writes none of the others:
-// for buffers whose writers are too hot to mark the pages they write (reading an untouched
+// Zeroes the 4 KB pages of unsigned `items` that hold anything but zeros and writes none of the
+// others: for buffers whose writers are too hot to mark the pages they write (reading an untouched
 // page costs less than writing it, and takes no memory).
 template <typename T, std::size_t count>
 void clear_nonzero_pages(std::array<T, count>& items) {
@@ -41,8 +41,9 @@ void clear_nonzero_pages(std::array<T, count>& items) {
     for (std::size_t start = 0; start < count; start += page_items) {
         const auto first = items.begin() + static_cast<std::ptrdiff_t>(start);
         const auto last = first + static_cast<std::ptrdiff_t>(std::min(page_items, count - start));
-        if (std::any_of(first, last, [](T item) { return item != T{}; }))
-            std::fill(first, last, T{});
+        T any = 0;  // or-ed rather than searched: the loop is vectorised
+        for (auto item = first; item != last; ++item) any |= *item;
+        if (any != 0) std::fill(first, last, T{});
     }
 }
 

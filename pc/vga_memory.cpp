@@ -13,17 +13,22 @@ constexpr uint8_t rotate_right(uint8_t value, uint8_t count) {
 }  // namespace
 
 void VgaMemory::clear() {
-    clear_nonzero_pages(cells_);
+    if (!zero_) clear_nonzero_pages(cells_);
+    zero_ = true;
     latches_ = 0;
+    // Every write after this one derives the access path first, which notes that it may write.
+    registers_changed();
 }
 
 void VgaMemory::set_plane_byte(int plane, uint16_t address, uint8_t value) {
     const int shift = 8 * plane;
+    zero_ = false;
     cells_[address] = (cells_[address] & ~(0xFFu << shift)) | (uint32_t{value} << shift);
 }
 
 void VgaMemory::configure() {
     stale_ = false;
+    zero_ = false;
     const VgaRegisters& regs = regs_;
     static constexpr uint32_t starts[4] = {0, 0, 0x10000, 0x18000};
     static constexpr uint32_t sizes[4] = {0x20000, 0x10000, 0x8000, 0x8000};

@@ -105,6 +105,9 @@ class VgaMemory {
     const VgaRegisters& regs_;
     bool stale_ = true;
     std::array<uint32_t, plane_size> cells_;
+    // No write since the memory was built or cleared: every write derives the access path or
+    // sets a plane byte first, and either clears this.
+    bool zero_ = true;
     uint32_t latches_ = 0;
 
     // Access path derived from the registers. Chain-4 keeps each plane at every fourth
