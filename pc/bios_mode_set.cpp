@@ -17,9 +17,10 @@ void VideoBios::set_mode(uint8_t al) {
     if (!(al & 0x80)) {
         vga_.memory().clear();
         if (table->kind == ModeKind::text) {
+            const uint32_t screen = window_offset(0);
             for (uint32_t cell = 0; cell < 0x8000; cell += 2) {
-                vga_.memory().cpu_write(window_offset(cell), blank_character);
-                vga_.memory().cpu_write(window_offset(cell + 1), blank_attribute);
+                vga_.memory().cpu_write(screen + cell, blank_character);
+                vga_.memory().cpu_write(screen + cell + 1, blank_attribute);
             }
         }
     }
