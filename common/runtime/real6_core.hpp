@@ -44,11 +44,6 @@ constexpr Unpacked negated(Unpacked value) {
     return value;
 }
 
-constexpr Unpacked magnitude_of(Unpacked value) {
-    value.sign = 0;
-    return value;
-}
-
 // Half a unit of the last mantissa bit is added and the guard byte dropped; a carry out of
 // bit 47 leaves the leading one alone (2^48, shifted once, is 2^47).
 constexpr Unpacked round_working(uint64_t sign, int exponent, uint64_t working) {

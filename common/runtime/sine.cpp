@@ -43,7 +43,7 @@ constexpr int smallest_series_exponent = 108;
         return x;
     }
     ++operations;
-    if (compare(magnitude_of(x), two_pi) >= 0) {
+    if (magnitude_key(x) >= magnitude_key(two_pi)) {
         const Unpacked turns = real6_core::rounded_quotient(
             x, two_pi, real6_core::quotient_42(x.working, two_pi_divisor));
         x = multiply(fraction_part(turns), two_pi);
@@ -53,14 +53,15 @@ constexpr int smallest_series_exponent = 108;
         x = add_by_cases(x, two_pi);
         ++operations;
     }
+    // From here on x is not negative, so its order is that of its magnitude.
     bool flip = false;
     operations += 2;
-    if (compare(x, pi) >= 0) {
+    if (magnitude_key(x) >= magnitude_key(pi)) {
         x = add_by_cases(x, negated(pi));
         flip = true;
         ++operations;
     }
-    if (compare(x, half_pi) >= 0) {
+    if (magnitude_key(x) >= magnitude_key(half_pi)) {
         x = add_by_cases(pi, negated(x));
         ++operations;
     }
