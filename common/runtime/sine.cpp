@@ -98,5 +98,6 @@ Real6 real_sin(Real6 x) {
 // sin(pi/2 - x), with pi/2 - x formed as -(x + (-pi/2)). The sum's rules treat both signs
 // alike and either order alike, so (-x) + pi/2 is the same value, without the negation step.
 Real6 real_cos(Real6 x) {
-    return counted_sine(real6_core::add(real6_core::negated(real6_core::unpack(x)), half_pi), 1);
+    return counted_sine(
+        real6_core::add_by_cases(real6_core::negated(real6_core::unpack(x)), half_pi), 1);
 }
