@@ -4,6 +4,7 @@
 // nearest with halves away from zero. Text that is not a number, or a value outside the range,
 // is not a constant expression (and throws at run time).
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 
@@ -25,12 +26,16 @@ class BigNumber {
         check(carry == 0);
     }
 
+    // Whole limbs at a time: this runs in the compiler for every constant, many times over.
     constexpr BigNumber shifted_left(int bits) const {
+        check(bit_length() + bits <= static_cast<int>(size) * 32);
+        const auto whole = static_cast<size_t>(bits / 32);
+        const int rest = bits % 32;
         BigNumber result;
-        for (int bit = bit_length() - 1; bit >= 0; --bit) {
-            if (test(bit)) {
-                result.set(bit + bits);
-            }
+        for (size_t i = size; i-- > whole;) {
+            const size_t from = i - whole;
+            result.limbs_[i] = limbs_[from] << rest;
+            if (rest != 0 && from > 0) result.limbs_[i] |= limbs_[from - 1] >> (32 - rest);
         }
         return result;
     }
@@ -45,10 +50,8 @@ class BigNumber {
     }
 
     constexpr int bit_length() const {
-        for (int bit = static_cast<int>(size) * 32 - 1; bit >= 0; --bit) {
-            if (test(bit)) {
-                return bit + 1;
-            }
+        for (size_t i = size; i-- > 0;) {
+            if (limbs_[i] != 0) return static_cast<int>(i * 32) + std::bit_width(limbs_[i]);
         }
         return 0;
     }
@@ -69,13 +72,6 @@ class BigNumber {
         if (!fits) {
             throw std::out_of_range("real_decimal: number too long");
         }
-    }
-    constexpr bool test(int bit) const {
-        return (limbs_[static_cast<size_t>(bit / 32)] >> (bit % 32) & 1U) != 0;
-    }
-    constexpr void set(int bit) {
-        check(bit < static_cast<int>(size) * 32);
-        limbs_[static_cast<size_t>(bit / 32)] |= 1U << (bit % 32);
     }
 
     std::array<uint32_t, size> limbs_{};
