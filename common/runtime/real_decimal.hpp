@@ -51,7 +51,9 @@ class BigNumber {
 
     constexpr int bit_length() const {
         for (size_t i = size; i-- > 0;) {
-            if (limbs_[i] != 0) return static_cast<int>(i * 32) + std::bit_width(limbs_[i]);
+            if (limbs_[i] != 0) {
+                return static_cast<int>(i * 32 + static_cast<size_t>(std::bit_width(limbs_[i])));
+            }
         }
         return 0;
     }
