@@ -7,27 +7,9 @@
 
 #include "host/launch.hpp"
 #include "host/settings.hpp"
+#include "host/settings_error.hpp"
 
 namespace host {
-namespace {
-
-// The argument as it can stand in one line of a message: control characters as \xNN.
-std::string printable(std::string_view argument) {
-    std::string result;
-    for (const char c : argument) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            result += escaped;
-        } else {
-            result += c;
-        }
-    }
-    return result;
-}
-
-}  // namespace
 
 std::optional<int> answer_command_line(int argc, const char* const* argv, const ProgramUsage& usage,
                                        std::FILE* out, std::FILE* err) {
@@ -42,7 +24,7 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
             if (!text) text = usage.version;
         } else {
             std::fprintf(err, "%s: unknown argument \"%s\" (try --help)\n", name.c_str(),
-                         printable(argument).c_str());
+                         escaped(argument).c_str());
             return exit_cannot_start;
         }
     }

@@ -88,12 +88,12 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineBeforeTheProgramStarts) {
         std::string named;  // as the message quotes it
     };
     const Refused cases[] = {
-        {{"--bogus"}, "--bogus"},
+        {{"--bogus"}, "--bogus"},  // no option the programs know
         {{"-h"}, "-h"},
         {{""}, ""},
         {{"--"}, "--"},
-        {{"--help", "fire"}, "fire"},          // refused even beside --help
-        {{"a\nb\x1b[2J"}, "a\\x0ab\\x1b[2J"},  // a message stays one line and sends no controls
+        {{"--help", "fire"}, "fire"},        // refused even beside --help
+        {{"a\nb\x1b[2J"}, "a\\nb\\x1b[2J"},  // a message stays one line and sends no controls
     };
     for (const std::string program : programs) {
         for (const Refused& c : cases) {
