@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window/picture_fit.hpp"
+#include "host/picture_fit.hpp"
 #include "pc/frame.hpp"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/window/picture_fit.hpp"
+#include "host/picture_fit.hpp"
 
 #include <gtest/gtest.h>
 

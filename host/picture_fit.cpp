@@ -1,4 +1,4 @@
-#include "host/window/picture_fit.hpp"
+#include "host/picture_fit.hpp"
 
 #include <algorithm>
 #include <numeric>
