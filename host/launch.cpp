@@ -125,20 +125,12 @@ int launch(const char* argv0, void (*body)()) {
         return exit_cannot_start;
     }
 
-    machine.attach(host.get());
+    const BodyEnd end = run_attached(machine, *host, body);
+    int code = end.code;
     std::vector<std::string> problems;
-    int code = 0;
-    bool host_failed = false;
-    try {
-        code = run_body(body);
-    } catch (const std::exception& error) {
-        problems.emplace_back(error.what());
-        code = exit_host_failed;
-        host_failed = true;
-    }
-    machine.attach(nullptr);
+    if (end.host_failure) problems.push_back(*end.host_failure);
     outputs.complete(*host, machine, settings.shot_path, problems);
-    if (!host_failed) noting_problems(problems, [&] { host->hold_end(code); });
+    if (!end.host_failure) noting_problems(problems, [&] { host->hold_end(code); });
     // After the shutdown, so that a terminal host has given the screen back.
     host->shutdown();
     const bool delivered = outputs.deliver(problems);

@@ -1,9 +1,24 @@
 #pragma once
 // A program's run, whatever started it: the native launcher or the web page.
+#include <optional>
+#include <string>
+
+namespace pc {
+class Machine;
+class HostLink;
+}  // namespace pc
+
 namespace host {
 
-// Runs `body` and returns its exit status: 0 when it returns, else the code its end by DOS
-// function 4Ch carries (pc::ProgramEnd). Anything else it throws passes through.
-int run_body(void (*body)());
+struct BodyEnd {
+    // 0 when the body returns, else the code its end by DOS function 4Ch carries
+    // (pc::ProgramEnd).
+    int code = 0;
+    // What the host threw while the body ran; the code is then exit_host_failed.
+    std::optional<std::string> host_failure;
+};
+
+// Runs `body` on `machine` with `host` attached, and detaches it whatever happens.
+BodyEnd run_attached(pc::Machine& machine, pc::HostLink& host, void (*body)());
 
 }  // namespace host

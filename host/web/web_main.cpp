@@ -47,18 +47,11 @@ int run(const host::Surroundings& surroundings) {
         report(program, as_address(error.what()));
         return host::exit_cannot_start;
     }
-    machine.attach(page.get());
-    int code = 0;
-    try {
-        code = host::run_body(program_main);
-    } catch (const std::exception& error) {
-        report(program, error.what());
-        code = host::exit_host_failed;
-    }
-    machine.attach(nullptr);
+    const host::BodyEnd end = host::run_attached(machine, *page, program_main);
+    if (end.host_failure) report(program, *end.host_failure);
     host::web::hand_shot_to_page(machine);
     page->shutdown();
-    return code;
+    return end.code;
 }
 
 }  // namespace
