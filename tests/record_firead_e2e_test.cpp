@@ -24,7 +24,7 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
     ASSERT_EQ(shot_run.exit_code, 0) << shot_run.err;
     const testsupport::Picture shot = testsupport::read_png(shot_path);
 
-    const e2e::GifFile gif(gif_path);
+    const testgif::GifFile gif(gif_path);
     ASSERT_NE(gif.file, nullptr);
     EXPECT_EQ(gif.file->SWidth, 320);
     EXPECT_EQ(gif.file->SHeight, 200);
@@ -62,23 +62,8 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
     EXPECT_TRUE(loops);
 
     // Each image is drawn over the ones before it; together they show the last refresh.
-    std::vector<std::array<uint8_t, 3>> shown(320 * 200);
-    for (int i = 0; i < gif.file->ImageCount; ++i) {
-        GraphicsControlBlock control{};
-        ASSERT_EQ(DGifSavedExtensionToGCB(gif.file, i, &control), GIF_OK);
-        const SavedImage& image = gif.file->SavedImages[i];
-        const GifImageDesc& desc = image.ImageDesc;
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif.file->SColorMap;
-        for (int y = 0; y < desc.Height; ++y) {
-            for (int x = 0; x < desc.Width; ++x) {
-                const int index = image.RasterBits[y * desc.Width + x];
-                if (index == control.TransparentColor) continue;
-                const GifColorType& c = map->Colors[index];
-                shown[static_cast<size_t>((desc.Top + y) * 320 + desc.Left + x)] = {c.Red, c.Green,
-                                                                                    c.Blue};
-            }
-        }
-    }
+    std::vector<testgif::Rgb> shown(320 * 200);
+    for (int i = 0; i < gif.file->ImageCount; ++i) testgif::draw_image(*gif.file, i, shown);
     size_t differing = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {

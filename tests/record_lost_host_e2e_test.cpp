@@ -14,7 +14,7 @@ namespace {
 
 // True when giflib reads the whole file, up to its trailer, and it holds at least one image.
 bool complete_gif(const std::string& path) {
-    const e2e::GifFile gif(path);
+    const testgif::GifFile gif(path);
     return gif.file != nullptr && gif.file->ImageCount > 0;
 }
 

@@ -28,7 +28,7 @@ uint64_t sineplot_operations() {
 
 // The delays of all images of a GIF, in centiseconds.
 int total_delay_cs(const std::string& path) {
-    const e2e::GifFile gif(path);
+    const testgif::GifFile gif(path);
     if (gif.file == nullptr) return -1;
     int total = 0;
     for (int i = 0; i < gif.file->ImageCount; ++i) {

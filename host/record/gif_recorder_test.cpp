@@ -11,12 +11,13 @@
 
 #include "host/frame_picture.hpp"
 #include "host/record/recorder.hpp"
+#include "tests/gif_file.hpp"
 
 namespace {
 
 constexpr uint64_t ms = 1'000'000;
 
-using Rgb = std::array<uint8_t, 3>;
+using testgif::Rgb;
 
 // Each image drawn over the ones before it, as a viewer shows them.
 struct Decoded {
@@ -34,10 +35,9 @@ struct Decoded {
 };
 
 Decoded decode(const std::string& path) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (gif == nullptr) throw std::runtime_error(GifErrorString(error));
-    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    const testgif::GifFile file(path);
+    if (file.file == nullptr) throw std::runtime_error(path + ": giflib cannot read it whole");
+    GifFileType* gif = file.file;
     Decoded d{gif->SWidth, gif->SHeight, gif->AspectByte, {}, {}, {}, {}};
     std::vector<Rgb> canvas(static_cast<size_t>(gif->SWidth) * static_cast<size_t>(gif->SHeight));
     for (int i = 0; i < gif->ImageCount; ++i) {
@@ -50,20 +50,9 @@ Decoded decode(const std::string& path) {
         d.images.push_back(desc);
         d.images.back().ColorMap = nullptr;
         d.colour_counts.push_back(desc.ColorMap ? desc.ColorMap->ColorCount : 0);
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        for (int y = 0; y < desc.Height; ++y) {
-            for (int x = 0; x < desc.Width; ++x) {
-                const int index = image.RasterBits[y * desc.Width + x];
-                if (index == control.TransparentColor) continue;
-                EXPECT_LT(index, map->ColorCount);
-                const GifColorType& c = map->Colors[index];
-                canvas[static_cast<size_t>((desc.Top + y) * gif->SWidth + desc.Left + x)] = {
-                    c.Red, c.Green, c.Blue};
-            }
-        }
+        testgif::draw_image(*gif, i, canvas);
         d.pictures.push_back(canvas);
     }
-    DGifCloseFile(gif, &error);
     return d;
 }
 
