@@ -87,7 +87,8 @@ class WindowHost final : public RealTimeHost {
             // Polled: a blocking wait that an event ends has SDL wake itself with a message
             // sent to the window over a second display connection, and when a key lets the
             // hold go the window is destroyed at once; the message can reach the display
-            // after that, an error that ends the process.
+            // after that and draw an error. The error handler set before SDL starts passes
+            // it by, but the end of a hold does not lean on that.
             SDL_Delay(static_cast<Uint32>(std::min<long>(left.count(), held_poll.count())));
             return;
         }
