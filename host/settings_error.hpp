@@ -31,11 +31,18 @@ inline std::string escaped(std::string_view text) {
 }
 
 // A refused value as a message quotes it: escaped, and cut after 40 bytes.
+// (Built by appending: g++ 12 at -O3 takes a literal + string for an overlapping copy.)
 inline std::string shown_value(std::string_view value) {
     constexpr size_t longest = 40;
-    if (value.size() <= longest) return "\"" + escaped(value) + "\"";
-    return "\"" + escaped(value.substr(0, longest)) + "\"... (" + std::to_string(value.size()) +
-           " bytes)";
+    std::string shown = "\"";
+    shown += escaped(value.substr(0, longest));
+    shown += '"';
+    if (value.size() > longest) {
+        shown += "... (";
+        shown += std::to_string(value.size());
+        shown += " bytes)";
+    }
+    return shown;
 }
 
 }  // namespace host

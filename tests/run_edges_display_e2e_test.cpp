@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -29,7 +30,9 @@ class DeadDisplay {
             held_ = held;
             left_behind_ = bound(path, false);
             if (left_behind_ >= 0) path_ = path;
-            name_ = ":" + std::to_string(number);
+            char display[16];
+            std::snprintf(display, sizeof display, ":%d", number);
+            name_ = display;
         }
     }
     ~DeadDisplay() {
