@@ -1,0 +1,114 @@
+// What a run of the fire advertisement sends out: the bytes the terminal host writes for each
+// refresh it paints, at 80 x 25 and 200 x 60 cells in true colour and in 256 colours, and the
+// size of a GIF recording of the same run. The run is headless and as fast as the machine
+// goes; emulated time is what it would be on a PC.
+//   host/firead_output_bench [seconds] [recording.gif]   (default: 60 s, a temporary file)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/program.hpp"
+#include "host/host.hpp"
+#include "host/run.hpp"
+#include "host/terminal/cell_picture.hpp"
+
+namespace {
+
+// One terminal the refreshes are painted for, as the terminal host paints them: a refresh whose
+// cells show nothing new is not written.
+struct TerminalCount {
+    const char* name;
+    int columns, rows;
+    host::ColourDepth depth;
+    host::CellGrid shown{};
+    uint64_t bytes = 0, painted = 0;
+
+    void paint(const pc::Frame& frame) {
+        host::CellGrid next = host::sample_cells(frame, columns, rows, depth);
+        if (next.inks == shown.inks && next.columns == shown.columns) return;
+        bytes += host::paint_cells(shown, next, depth).size();
+        ++painted;
+        shown = std::move(next);
+    }
+};
+
+// Passes everything on to the headless host and paints each refresh for every terminal.
+class CountingLink final : public pc::HostLink {
+  public:
+    CountingLink(host::Host& host, std::vector<TerminalCount>& terminals)
+        : host_(host), terminals_(terminals) {}
+    void frame_ready(const pc::Frame& frame, uint64_t now_ns) override {
+        host_.frame_ready(frame, now_ns);
+        ++refreshes;
+        for (TerminalCount& terminal : terminals_) terminal.paint(frame);
+    }
+    void service(uint64_t now_ns) override { host_.service(now_ns); }
+    void wait_until(uint64_t until_ns) override { host_.wait_until(until_ns); }
+    void idle(uint64_t now_ns) override { host_.idle(now_ns); }
+    void console_out(uint8_t byte) override { host_.console_out(byte); }
+
+    uint64_t refreshes = 0;
+
+  private:
+    host::Host& host_;
+    std::vector<TerminalCount>& terminals_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const std::string recording_path =
+        argc > 2 ? argv[2]
+                 : (std::filesystem::temp_directory_path() /
+                    ("firead_output_bench." + std::to_string(getpid()) + ".gif"))
+                       .string();
+    host::HostSettings settings;
+    settings.program_name = "firead";
+    settings.kind = host::HostKind::headless;
+    // The fire reads the key port once per refresh, 70 times an emulated second.
+    settings.key_script =
+        std::vector<pc::KeyScriptEntry>{{static_cast<uint64_t>(seconds) * 70, 0x01}};
+    const auto recording = host::Recorder::open(recording_path);
+    const auto headless = host::make_headless_host(settings);
+    headless->record(recording.get());
+
+    std::vector<TerminalCount> terminals = {
+        {"80 x 25 true colour", 80, 25, host::ColourDepth::true_colour},
+        {"80 x 25 256 colours", 80, 25, host::ColourDepth::palette_256},
+        {"200 x 60 true colour", 200, 60, host::ColourDepth::true_colour},
+    };
+    pc::Machine& machine = pc::the_pc();
+    machine.reset();
+    machine.set_key_script(*settings.key_script);
+    headless->start(machine);
+    CountingLink link(*headless, terminals);
+    host::run_attached(machine, link, program_main);
+    headless->finish(machine.now_ns());
+    headless->shutdown();
+
+    std::printf("%llu refreshes over %.1f emulated s\n",
+                static_cast<unsigned long long>(link.refreshes),
+                static_cast<double>(machine.now_ns()) / 1e9);
+    for (const TerminalCount& terminal : terminals) {
+        std::printf(
+            "terminal %-22s %8.0f bytes per painted refresh (%llu painted)\n", terminal.name,
+            terminal.painted == 0
+                ? 0.0
+                : static_cast<double>(terminal.bytes) / static_cast<double>(terminal.painted),
+            static_cast<unsigned long long>(terminal.painted));
+    }
+    std::printf("recording %s: %.2f MB\n", recording_path.c_str(),
+                static_cast<double>(std::filesystem::file_size(recording_path)) / 1e6);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %ld KB\n", usage.ru_maxrss);
+    if (argc <= 2) std::filesystem::remove(recording_path);
+    return 0;
+}
