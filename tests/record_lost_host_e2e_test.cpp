@@ -29,7 +29,7 @@ TEST(LostHost, AKilledTerminalSessionLeavesTheShotAndTheRecordingComplete) {
     {
         e2e::Tmux tmux("DOSVGA_HOST=terminal DOSVGA_SHOT=" + e2e::quoted(shot) +
                        " DOSVGA_RECORD=" + e2e::quoted(recording));
-        ASSERT_TRUE(tmux.await([&] { return e2e::drawn_across(tmux.lines(), 80, 25); }));
+        ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }));
         pid = tmux.program();
         ASSERT_GT(pid, 0);
         tmux.tmux("kill-session -t t");

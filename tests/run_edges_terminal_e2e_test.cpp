@@ -7,14 +7,13 @@
 
 namespace {
 
-using e2e::drawn_across;
 using e2e::Tmux;
 
 TEST(TerminalSuspend, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
     Tmux tmux{Tmux::Shell{}};
     ASSERT_TRUE(tmux.await([&] { return tmux.text().find('$') != std::string::npos; }));
     tmux.type("DOSVGA_HOST=terminal " + testsupport::installed_path("firead"));
-    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+    ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }));
 
     tmux.tmux("send-keys -t t C-z");
     // The shell's own screen, its cursor shown, and the job stopped.
@@ -23,7 +22,7 @@ TEST(TerminalSuspend, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
     EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "0 1");
 
     tmux.type("fg; echo exit-\"\"status=$?");  // the line typed is not the line shown
-    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }))
+    ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }))
         << "the picture was not drawn again";
     EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "1 0");
     // Keys are read one by one again: Esc ends the program.
@@ -52,10 +51,18 @@ TEST(TerminalRefused, ATerminalThatCannotDrawGetsOneLineAndNoEscapes) {
 
 TEST(TerminalColours, APlainConsoleGetsItsSixteenColours) {
     Tmux tmux("TERM=linux DOSVGA_HOST=terminal");
-    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+    ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25, termscreen::Inks::palette); }));
     // The pane shows what was drawn in the colours it was drawn in: none beyond the 16.
-    ASSERT_TRUE(tmux.await([&] { return tmux.text().find("[93m") != std::string::npos; }))
-        << "no bright yellow in the fire";
+    const auto shows_bright_yellow = [&] {
+        const termscreen::Screen cells = tmux.cells(80, 25, termscreen::Inks::palette);
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                if (cells.upper(column, row) == 11 || cells.lower(column, row) == 11) return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(tmux.await(shows_bright_yellow)) << "no bright yellow in the fire";
     const std::string shown = tmux.text();
     EXPECT_EQ(shown.find("8;5;"), std::string::npos);
     EXPECT_EQ(shown.find("8;2;"), std::string::npos);

@@ -1,6 +1,6 @@
-// The terminal host inside a private tmux server: firead draws 80 x 25 cells of half blocks
-// in true colour, refits when the terminal grows, ends on Esc (or SIGTERM), and leaves the
-// terminal as it found it: main screen, cursor shown.
+// The terminal host inside a private tmux server: firead draws 80 x 25 cells in true colour, refits
+// when the terminal grows, ends on Esc (or SIGTERM), and leaves the terminal as it found it: main
+// screen, cursor shown.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -17,48 +16,37 @@
 
 namespace {
 
-using e2e::count_of;
-using e2e::drawn_across;
-using e2e::half_block;
 using e2e::Rgb;
 using e2e::Tmux;
-
-// Every true-colour foreground and background in the captured lines.
-std::vector<Rgb> colours_in(const std::vector<std::string>& lines) {
-    static const std::regex colour("[34]8;2;([0-9]+);([0-9]+);([0-9]+)");
-    std::vector<Rgb> colours;
-    for (const std::string& line : lines) {
-        for (std::sregex_iterator it(line.begin(), line.end(), colour), end; it != end; ++it) {
-            colours.push_back({static_cast<uint8_t>(std::stoi((*it)[1])),
-                               static_cast<uint8_t>(std::stoi((*it)[2])),
-                               static_cast<uint8_t>(std::stoi((*it)[3]))});
-        }
-    }
-    return colours;
-}
 
 TEST(TerminalHost, FireadFillsEightyByTwentyFiveCellsAndRestoresTheTerminal) {
     const std::set<Rgb> palette = e2e::firead_colours();
     Tmux tmux("COLORTERM=truecolor DOSVGA_HOST=terminal");
-    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }))
-        << "no 80 x 25 half blocks";
+    ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); })) << "no 80 x 25 cells";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const std::vector<std::string> lines = tmux.lines();
-    ASSERT_EQ(lines.size(), 25u);
-    EXPECT_TRUE(drawn_across(lines, 80, 25));
-    const std::vector<Rgb> colours = colours_in(lines);
-    ASSERT_FALSE(colours.empty()) << "no true colour";
+    const termscreen::Screen cells = tmux.cells(80, 25);
+    ASSERT_TRUE(cells.drawn()) << cells.error();
+    EXPECT_NE(tmux.text().find("8;2;"), std::string::npos) << "no true colour";
+    // Every pixel shown is one of the fire's colours.
     std::set<Rgb> distinct;
-    for (const Rgb& c : colours) {
-        EXPECT_TRUE(palette.count(c)) << int{c[0]} << "," << int{c[1]} << "," << int{c[2]};
-        distinct.insert(c);
+    int foreign = 0;
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            for (const uint32_t ink : {cells.upper(column, row), cells.lower(column, row)}) {
+                const Rgb colour{static_cast<uint8_t>(ink >> 16), static_cast<uint8_t>(ink >> 8),
+                                 static_cast<uint8_t>(ink)};
+                foreign += palette.count(colour) == 0 ? 1 : 0;
+                distinct.insert(colour);
+            }
+        }
     }
+    EXPECT_EQ(foreign, 0);
     EXPECT_GE(distinct.size(), 10u);
     EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "1 0");
 
     // A bigger terminal: the picture is fitted again, 120 cells across.
     tmux.tmux("resize-window -t t -x 120 -y 40");
-    EXPECT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 120, 40); }));
+    EXPECT_TRUE(tmux.await([&] { return tmux.drawn_across(120, 40); }));
 
     tmux.tmux("send-keys -t t Escape");
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "Esc did not end firead";
@@ -81,11 +69,11 @@ class TerminalEnding : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(TerminalEnding, RestoresTheTerminal) {
     Tmux tmux("DOSVGA_HOST=terminal");
-    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+    ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }));
     // Without COLORTERM: the 256-colour palette (tmux carries colours across lines, so the
     // whole screen is searched).
     ASSERT_TRUE(tmux.await([&] { return tmux.text().find("8;5;196") != std::string::npos; }));
-    EXPECT_TRUE(colours_in(tmux.lines()).empty());
+    EXPECT_EQ(tmux.text().find("8;2;"), std::string::npos);
     const pid_t pid = tmux.program();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, GetParam().signal), 0);
@@ -107,7 +95,7 @@ TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
     // typed, and the error line, written while the picture was up, lands on the terminal's own
     // screen once the program has given it back.
     Tmux tmux("DOSVGA_HOST=terminal", "mandala");
-    ASSERT_TRUE(tmux.await([&] { return drawn_across(tmux.lines(), 80, 25); }));
+    ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_FALSE(tmux.ended()) << "the end was not held";
     // Its square, red all over at the end, and nothing of the console yet.
@@ -119,7 +107,12 @@ TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "a key did not let the end go";
     EXPECT_EQ(tmux.ending(), "205 0 1");
     EXPECT_NE(tmux.text().find("Runtime error 205 at "), std::string::npos);
-    EXPECT_EQ(tmux.text().find(half_block), std::string::npos);
+    // Nothing of the picture is left: neither its red nor the blocks it was drawn with.
+    const std::string shown = tmux.text();
+    EXPECT_EQ(shown.find("8;5;124"), std::string::npos);
+    for (const char* block : {"\xe2\x96\x80", "\xe2\x96\x84", "\xe2\x96\x88"}) {
+        EXPECT_EQ(shown.find(block), std::string::npos);
+    }
 }
 
 }  // namespace

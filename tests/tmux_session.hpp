@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/terminal_screen.hpp"
 #include "tests/window_e2e_tools.hpp"
 
 namespace e2e {
-
-inline const std::string half_block = "\xe2\x96\x80";
 
 class Tmux {
   public:
@@ -48,6 +47,16 @@ class Tmux {
         return e2e::await(ready);
     }
     std::string text() const { return tmux("capture-pane -p -e -t t"); }
+    // The pane's first rows x columns cells, read back as the terminal host draws them.
+    termscreen::Screen cells(int columns, int rows,
+                             termscreen::Inks inks = termscreen::Inks::rgb) const {
+        return termscreen::Screen::from_capture(tmux("capture-pane -p -e -N -t t"), columns, rows,
+                                                inks);
+    }
+    // Whether the pane's first rows hold exactly `columns` cells each, all drawn.
+    bool drawn_across(int columns, int rows, termscreen::Inks inks = termscreen::Inks::rgb) const {
+        return cells(columns, rows, inks).drawn();
+    }
     bool ended() const { return text().find("exit-status=") != std::string::npos; }
     // Exit status, alternate screen on, cursor shown, once firead has ended.
     std::string ending() const {
@@ -81,19 +90,5 @@ class Tmux {
     static inline int count_ = 0;
     std::string socket_;
 };
-
-inline size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-inline bool drawn_across(const std::vector<std::string>& lines, size_t columns, size_t rows) {
-    if (lines.size() < rows) return false;
-    for (size_t row = 0; row < rows; ++row) {
-        if (count_of(lines[row], half_block) != columns) return false;
-    }
-    return true;
-}
 
 }  // namespace e2e

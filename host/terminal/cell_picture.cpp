@@ -33,122 +33,6 @@ int nearest_level(uint8_t component) {
     return best;
 }
 
-void append_number(std::string& out, uint32_t n) {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    while (count > 0) out += digits[--count];
-}
-
-// The 256-colour palette number whose standard colour (cube or grey) is exactly `rgb`, or -1.
-// Numbers 0 to 15 are left out: terminals let their users choose those.
-int exact_palette_number(uint32_t rgb) {
-    const int red = static_cast<int>(rgb >> 16), green = static_cast<int>((rgb >> 8) & 0xFF),
-              blue = static_cast<int>(rgb & 0xFF);
-    const auto level = [](int component) {
-        const int* found = std::find(std::begin(cube_levels), std::end(cube_levels), component);
-        return found == std::end(cube_levels) ? -1 : static_cast<int>(found - cube_levels);
-    };
-    const int r = level(red), g = level(green), b = level(blue);
-    if (r >= 0 && g >= 0 && b >= 0) return 16 + 36 * r + 6 * g + b;
-    if (red == green && green == blue && red >= 8 && red <= 238 && (red - 8) % 10 == 0) {
-        return 232 + (red - 8) / 10;
-    }
-    return -1;
-}
-
-// One colour's parameters, `layer` 3 for the foreground and 4 for the background, in the
-// shortest form that gives exactly that colour.
-void append_colour(std::string& out, char layer, uint32_t ink, ColourDepth depth) {
-    if (depth == ColourDepth::palette_16) {
-        // 30-37 and 40-47, the bright ones 90-97 and 100-107.
-        if (ink >= 8) out += layer == '3' ? "9" : "10";
-        if (ink < 8) out += layer;
-        append_number(out, ink % 8);
-        return;
-    }
-    out += layer;
-    const int number =
-        depth == ColourDepth::true_colour ? exact_palette_number(ink) : static_cast<int>(ink);
-    if (number >= 0) {
-        out += "8;5;";
-        append_number(out, static_cast<uint32_t>(number));
-        return;
-    }
-    out += "8;2;";
-    append_number(out, ink >> 16);
-    out += ';';
-    append_number(out, (ink >> 8) & 0xFF);
-    out += ';';
-    append_number(out, ink & 0xFF);
-}
-
-// What the terminal is at while the cells are painted: where the next character goes (column
-// -1: not known) and the colours it is drawn in.
-struct PenState {
-    int row = -1, column = -1;
-    bool has_colours = false;
-    uint32_t upper = 0, lower = 0;
-};
-
-// The colours one cell needs: only those that differ from the pen's.
-void append_colours(std::string& out, PenState& pen, uint32_t upper, uint32_t lower,
-                    ColourDepth depth) {
-    const bool new_upper = !pen.has_colours || upper != pen.upper;
-    const bool new_lower = !pen.has_colours || lower != pen.lower;
-    if (!new_upper && !new_lower) return;
-    out += "\x1b[";
-    if (new_upper) append_colour(out, '3', upper, depth);
-    if (new_upper && new_lower) out += ';';
-    if (new_lower) append_colour(out, '4', lower, depth);
-    out += 'm';
-    pen.has_colours = true;
-    pen.upper = upper;
-    pen.lower = lower;
-}
-
-void append_cell(std::string& out, PenState& pen, const CellGrid& grid, int column, int row,
-                 ColourDepth depth) {
-    append_colours(out, pen, grid.upper(column, row), grid.lower(column, row), depth);
-    out += "\xe2\x96\x80";  // upper half block
-    // After the last column the cursor waits at the edge: place it anew.
-    pen.column = column + 1 < grid.columns ? column + 1 : -1;
-}
-
-// Moves the pen to (column, row): across the row by painting the unchanged cells between
-// again when that is shorter than a cursor movement, else by the shorter movement.
-void move_to(std::string& out, PenState& pen, const CellGrid& grid, int column, int row,
-             ColourDepth depth) {
-    if (pen.row == row && pen.column == column) return;
-    std::string move = "\x1b[";
-    append_number(move, static_cast<uint32_t>(row + 1));
-    move += ';';
-    append_number(move, static_cast<uint32_t>(column + 1));
-    move += 'H';
-    if (pen.row == row && pen.column >= 0 && pen.column < column) {
-        std::string forward = "\x1b[";
-        append_number(forward, static_cast<uint32_t>(column - pen.column));
-        forward += 'C';
-        if (forward.size() < move.size()) move = std::move(forward);
-        std::string again;
-        PenState painted = pen;
-        for (int c = pen.column; c < column && again.size() < move.size(); ++c) {
-            append_cell(again, painted, grid, c, row, depth);
-        }
-        if (again.size() < move.size()) {
-            out += again;
-            pen = painted;
-            return;
-        }
-    }
-    out += move;
-    pen.row = row;
-    pen.column = column;
-}
-
 }  // namespace
 
 ColourDepth colour_depth_from(const char* colorterm, const char* term) {
@@ -190,6 +74,21 @@ uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue) {
     const int grey = distance(red, green, blue, grey_level, grey_level, grey_level);
     if (grey < cube) return static_cast<uint8_t>(232 + grey_step);
     return static_cast<uint8_t>(16 + 36 * r + 6 * g + b);
+}
+
+int exact_palette_number(uint32_t rgb) {
+    const int red = static_cast<int>(rgb >> 16), green = static_cast<int>((rgb >> 8) & 0xFF),
+              blue = static_cast<int>(rgb & 0xFF);
+    const auto level = [](int component) {
+        const int* found = std::find(std::begin(cube_levels), std::end(cube_levels), component);
+        return found == std::end(cube_levels) ? -1 : static_cast<int>(found - cube_levels);
+    };
+    const int r = level(red), g = level(green), b = level(blue);
+    if (r >= 0 && g >= 0 && b >= 0) return 16 + 36 * r + 6 * g + b;
+    if (red == green && green == blue && red >= 8 && red <= 238 && (red - 8) % 10 == 0) {
+        return 232 + (red - 8) / 10;
+    }
+    return -1;
 }
 
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth) {
@@ -237,24 +136,6 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
         }
     }
     return grid;
-}
-
-std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth depth) {
-    const bool redraw_all = shown.columns != next.columns || shown.rows != next.rows;
-    std::string out = "\x1b[?2026h";
-    PenState pen;
-    for (int row = 0; row < next.rows; ++row) {
-        for (int column = 0; column < next.columns; ++column) {
-            if (!redraw_all && shown.upper(column, row) == next.upper(column, row) &&
-                shown.lower(column, row) == next.lower(column, row)) {
-                continue;
-            }
-            move_to(out, pen, next, column, row, depth);
-            append_cell(out, pen, next, column, row, depth);
-        }
-    }
-    out += "\x1b[?2026l";
-    return out;
 }
 
 }  // namespace host

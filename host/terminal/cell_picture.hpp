@@ -1,9 +1,7 @@
 #pragma once
-// The picture as terminal cells: each cell an upper half block, its foreground the upper
-// pixel and its background the lower one. Pixels keep equal steps across and down, so the
-// 80 x 50 blocks of a 320 x 200 picture land exactly on 80 x 25 cells.
+// The picture as terminal cells, two pixels each, one over the other. Pixels keep equal steps
+// across and down, so the 80 x 50 blocks of a 320 x 200 picture land exactly on 80 x 25 cells.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "pc/frame.hpp"
@@ -24,6 +22,10 @@ uint8_t nearest_16(uint8_t red, uint8_t green, uint8_t blue);
 // The nearest colour of the 256-colour palette (its 6 x 6 x 6 cube and 24 greys).
 uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue);
 
+// The number of the colour of that palette that is exactly 0xRRGGBB, or -1. Numbers 0 to 15 are
+// left out: terminals let their users choose those.
+int exact_palette_number(uint32_t rgb);
+
 struct CellGrid {
     int columns = 0, rows = 0;
     // One ink per half cell, row-major over columns x (2 * rows): 0xRRGGBB in true colour,
@@ -40,9 +42,5 @@ struct CellGrid {
 
 // Fits the frame's picture into columns x rows cells, centred on black.
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth);
-
-// The bytes that turn `shown` into `next` on the terminal, one synchronized update; cells that
-// did not change are not written. An empty `shown` (or one of another size) redraws all.
-std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth depth);
 
 }  // namespace host

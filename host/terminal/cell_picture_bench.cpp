@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "host/terminal/cell_picture.hpp"
+#include "host/terminal/cell_painting.hpp"
 
 namespace {
 

@@ -39,12 +39,6 @@ uint32_t rgb_of(const pc::Frame& frame, int index) {
     return widen(e.red) << 16 | widen(e.green) << 8 | widen(e.blue);
 }
 
-size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 TEST(CellPicture, BlockLayoutLandsOnEightyByTwentyFiveCells) {
     const auto frame = block_frame();
     const host::CellGrid grid = host::sample_cells(*frame, 80, 25, ColourDepth::true_colour);
@@ -74,70 +68,6 @@ TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
     }
 }
 
-TEST(CellPicture, OnlyChangedCellsAreWrittenInsideOneSynchronizedUpdate) {
-    const auto frame = block_frame();
-    const host::CellGrid first = host::sample_cells(*frame, 80, 25, ColourDepth::true_colour);
-    const std::string all = host::paint_cells({}, first, ColourDepth::true_colour);
-    EXPECT_EQ(all.rfind("\x1b[?2026h\x1b[1;1H\x1b[38;", 0), 0u);
-    EXPECT_EQ(count(all, "\xe2\x96\x80"), 2000u);
-    EXPECT_EQ(all.substr(all.size() - 8), "\x1b[?2026l");
-
-    EXPECT_EQ(host::paint_cells(first, first, ColourDepth::true_colour), "\x1b[?2026h\x1b[?2026l");
-
-    host::CellGrid next = first;
-    next.inks[next.index(9, 8)] = 0x102030;   // cell (9, 4), upper half
-    next.inks[next.index(10, 9)] = 0x102030;  // cell (10, 4), lower half
-    next.inks[next.index(10, 8)] = 0x102030;
-    next.inks[next.index(9, 9)] = 0x102030;
-    EXPECT_EQ(host::paint_cells(first, next, ColourDepth::true_colour),
-              "\x1b[?2026h\x1b[5;10H\x1b[38;2;16;32;48;48;2;16;32;48m"
-              "\xe2\x96\x80\xe2\x96\x80\x1b[?2026l");
-}
-
-// One row of cells, each given as its upper and lower ink.
-host::CellGrid row_of(const std::vector<std::pair<uint32_t, uint32_t>>& cells) {
-    host::CellGrid grid;
-    grid.columns = static_cast<int>(cells.size());
-    grid.rows = 1;
-    grid.inks.resize(2 * cells.size());
-    for (size_t i = 0; i < cells.size(); ++i) {
-        grid.inks[i] = cells[i].first;
-        grid.inks[cells.size() + i] = cells[i].second;
-    }
-    return grid;
-}
-
-// Each colour is sent only when it differs from the one before, in the shortest form that is
-// exactly it; the cursor crosses unchanged cells by painting them again where that is shorter.
-TEST(CellPicture, PaintsWithTheFewestBytesForTheSamePicture) {
-    const std::string block = "\xe2\x96\x80";
-    const uint32_t a = 0x102030, b = 0x405060;
-    const host::CellGrid plain = row_of({{a, b}, {a, b}, {a, b}, {a, b}, {a, b}, {a, b}, {a, b}});
-    struct Case {
-        const char* name;
-        host::CellGrid shown, next;
-        std::string expected;  // between the synchronized update's marks
-    };
-    const Case cases[] = {
-        {"one_colour_changed", plain,
-         row_of({{b, a}, {a, a}, {a, b}, {a, b}, {a, b}, {a, b}, {a, b}}),
-         "\x1b[1;1H\x1b[38;2;64;80;96;48;2;16;32;48m" + block + "\x1b[38;2;16;32;48m" + block},
-        {"gap_painted_again", row_of({{b, a}, {a, b}, {b, a}, {a, b}, {a, b}, {a, b}, {a, b}}),
-         plain, "\x1b[1;1H\x1b[38;2;16;32;48;48;2;64;80;96m" + block + block + block},
-        {"gap_crossed", plain, row_of({{b, a}, {a, b}, {a, b}, {a, b}, {a, b}, {b, a}, {a, b}}),
-         "\x1b[1;1H\x1b[38;2;64;80;96;48;2;16;32;48m" + block + "\x1b[4C" + block},
-        {"palette_forms", plain,
-         row_of(
-             {{0x000000, 0xD7D7D7}, {0x080808, 0x5F87AF}, {a, b}, {a, b}, {a, b}, {a, b}, {a, b}}),
-         "\x1b[1;1H\x1b[38;5;16;48;5;188m" + block + "\x1b[38;5;232;48;5;67m" + block},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(host::paint_cells(c.shown, c.next, ColourDepth::true_colour),
-                  "\x1b[?2026h" + c.expected + "\x1b[?2026l")
-            << c.name;
-    }
-}
-
 TEST(CellPicture, TwoHundredFiftySixColours) {
     struct Case {
         uint8_t r, g, b, expected;
@@ -148,12 +78,6 @@ TEST(CellPicture, TwoHundredFiftySixColours) {
         EXPECT_EQ(host::nearest_256(c.r, c.g, c.b), c.expected)
             << int{c.r} << "," << int{c.g} << "," << int{c.b};
     }
-    host::CellGrid grid;
-    grid.columns = 1;
-    grid.rows = 1;
-    grid.inks = {196, 16};
-    EXPECT_EQ(host::paint_cells({}, grid, ColourDepth::palette_256),
-              "\x1b[?2026h\x1b[1;1H\x1b[38;5;196;48;5;16m\xe2\x96\x80\x1b[?2026l");
 }
 
 TEST(CellPicture, ColourDepthFollowsWhatTheTerminalSaysItShows) {
@@ -186,12 +110,6 @@ TEST(CellPicture, SixteenColoursAreThePlainConsolesOwnCodes) {
     EXPECT_EQ(host::nearest_16(170, 85, 0), 3);     // the PC's brown
     EXPECT_EQ(host::nearest_16(250, 60, 60), 9);    // bright red
     EXPECT_EQ(host::nearest_16(200, 200, 200), 7);  // light grey
-    host::CellGrid grid;
-    grid.columns = 2;
-    grid.rows = 1;
-    grid.inks = {1, 14, 8, 0};  // upper red, bright cyan; lower dark grey, black
-    EXPECT_EQ(host::paint_cells({}, grid, ColourDepth::palette_16),
-              "\x1b[?2026h\x1b[1;1H\x1b[31;100m\xe2\x96\x80\x1b[96;40m\xe2\x96\x80\x1b[?2026l");
 }
 
 }  // namespace

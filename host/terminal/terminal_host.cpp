@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/real_time_host.hpp"
-#include "host/terminal/cell_picture.hpp"
+#include "host/terminal/cell_painting.hpp"
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_state.hpp"
 

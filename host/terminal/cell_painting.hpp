@@ -1,0 +1,18 @@
+#pragma once
+// Writing cells to the terminal in as few bytes as give exactly the same picture. A cell is two
+// pixels, upper and lower; it can be drawn as an upper half block (foreground over background),
+// a lower half block (background over foreground), or where both pixels are one colour as a
+// space (background only) or a full block (foreground only). Which one costs least depends on
+// the colours the terminal is already drawing in, so the choice is made over all the cells one
+// refresh paints, together with how the cursor crosses the cells left as they are.
+#include <string>
+
+#include "host/terminal/cell_picture.hpp"
+
+namespace host {
+
+// The bytes that turn `shown` into `next` on the terminal, one synchronized update; cells that
+// did not change are not written. An empty `shown` (or one of another size) redraws all.
+std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth depth);
+
+}  // namespace host
