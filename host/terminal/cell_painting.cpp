@@ -1,6 +1,8 @@
 #include "host/terminal/cell_painting.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -133,6 +135,7 @@ struct Step {
 class CellPainter {
   public:
     CellPainter(const CellGrid& grid, ColourDepth depth) : grid_(grid), depth_(depth) {
+        steps_.reserve(8 * grid.inks.size());
         steps_.emplace_back();
         ways_.push_back(0);
     }
@@ -189,7 +192,8 @@ class CellPainter {
         const Cursor to{row, column};
         if (cursor_ == to) return;
         const std::string move = cursor_move(cursor_, to);
-        std::vector<int> crossed;
+        std::vector<int>& crossed = crossed_;
+        crossed.clear();
         for (int way : ways_) {
             Step step = steps_[static_cast<size_t>(way)];
             step.action = Action::move;
@@ -201,30 +205,25 @@ class CellPainter {
         }
         if (cursor_.row == row && cursor_.column >= 0 && cursor_.column < column &&
             static_cast<size_t>(column - cursor_.column) < move.size()) {
-            std::vector<int> again = ways_;
-            for (int c = cursor_.column; c < column; ++c) draw(again, c, row);
-            crossed.insert(crossed.end(), again.begin(), again.end());
+            again_ = ways_;
+            for (int c = cursor_.column; c < column; ++c) draw(again_, c, row);
+            crossed.insert(crossed.end(), again_.begin(), again_.end());
         }
         keep_cheapest(crossed);
-        ways_ = std::move(crossed);
+        ways_.swap(crossed);
         cursor_ = to;
     }
 
     // Takes every way one cell further, by each glyph that can show the cell.
     void draw(std::vector<int>& ways, int column, int row) {
         const uint32_t upper = grid_.upper(column, row), lower = grid_.lower(column, row);
-        const ColourCode codes[2][2] = {
-            {ColourCode(true, upper, depth_), ColourCode(true, lower, depth_)},
-            {ColourCode(false, upper, depth_), ColourCode(false, lower, depth_)}};
-        const auto code_size = [&](bool foreground, uint32_t ink) {
-            return codes[foreground ? 0 : 1][ink == upper ? 0 : 1].size();
-        };
         static constexpr Action two_colours[] = {Action::upper_half, Action::lower_half};
         static constexpr Action one_colour[] = {Action::space, Action::full_block,
                                                 Action::upper_half};
         const std::span<const Action> glyphs =
             upper != lower ? std::span<const Action>(two_colours) : one_colour;
-        std::vector<int> drawn;
+        std::vector<int>& drawn = drawn_;
+        drawn.clear();
         for (int way : ways) {
             for (Action glyph : glyphs) {
                 Step step = steps_[static_cast<size_t>(way)];
@@ -247,18 +246,23 @@ class CellPainter {
             }
         }
         keep_cheapest(drawn);
-        ways = std::move(drawn);
+        ways.swap(drawn);
     }
 
     // Leaves the cheapest ways, cheapest first, without those another way beats: one whose
     // pen, turned into theirs, would still cost no more.
     void keep_cheapest(std::vector<int>& ways) const {
-        std::stable_sort(ways.begin(), ways.end(), [&](int a, int b) {
-            return steps_[static_cast<size_t>(a)].cost < steps_[static_cast<size_t>(b)].cost;
-        });
-        std::vector<int> kept;
-        for (int way : ways) {
-            const Step& step = steps_[static_cast<size_t>(way)];
+        const auto cost = [&](int way) { return steps_[static_cast<size_t>(way)].cost; };
+        // In order found among equals; there are only a few.
+        for (size_t i = 1; i < ways.size(); ++i) {
+            const int way = ways[i];
+            size_t j = i;
+            for (; j > 0 && cost(ways[j - 1]) > cost(way); --j) ways[j] = ways[j - 1];
+            ways[j] = way;
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < ways.size() && kept < most_ways; ++i) {
+            const Step& step = steps_[static_cast<size_t>(ways[i])];
             const auto beats = [&](int other) {
                 const Step& by = steps_[static_cast<size_t>(other)];
                 const bool foreground =
@@ -269,10 +273,22 @@ class CellPainter {
                                           background ? step.background_size : 0) <=
                        step.cost;
             };
-            if (std::none_of(kept.begin(), kept.end(), beats)) kept.push_back(way);
-            if (kept.size() == most_ways) break;
+            if (std::none_of(ways.begin(), ways.begin() + static_cast<std::ptrdiff_t>(kept),
+                             beats)) {
+                ways[kept++] = ways[i];
+            }
         }
-        ways = std::move(kept);
+        ways.resize(kept);
+    }
+
+    // The size of a colour's code, remembered for each of the few inks a picture has.
+    size_t code_size(bool foreground, uint32_t ink) {
+        CodeSizes& known = code_sizes_[(ink * 2654435761u) >> 23];
+        if (known.ink != ink) {
+            known = {ink, static_cast<uint8_t>(ColourCode(true, ink, depth_).size()),
+                     static_cast<uint8_t>(ColourCode(false, ink, depth_).size())};
+        }
+        return foreground ? known.foreground : known.background;
     }
 
     int add(const Step& step) {
@@ -282,9 +298,15 @@ class CellPainter {
 
     const CellGrid& grid_;
     ColourDepth depth_;
-    std::vector<Step> steps_;  // every way's steps; each way is its last step
-    std::vector<int> ways_;    // the ways worth going on with, cheapest first
-    Cursor cursor_;            // where every way has left the cursor
+    std::vector<Step> steps_;                   // every way's steps; each way is its last step
+    std::vector<int> ways_;                     // the ways worth going on with, cheapest first
+    Cursor cursor_;                             // where every way has left the cursor
+    std::vector<int> crossed_, again_, drawn_;  // kept for their room from cell to cell
+    struct CodeSizes {
+        uint32_t ink = no_ink;
+        uint8_t foreground = 0, background = 0;
+    };
+    std::array<CodeSizes, 512> code_sizes_{};
 };
 
 }  // namespace
