@@ -16,7 +16,7 @@
 #include "common/program.hpp"
 #include "host/host.hpp"
 #include "host/run.hpp"
-#include "host/terminal/cell_picture.hpp"
+#include "host/terminal/cell_painting.hpp"
 
 namespace {
 
