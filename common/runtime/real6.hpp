@@ -35,13 +35,14 @@ inline Real6 checked(const Unpacked& result) {
 
 inline Real6 real_add(Real6 a, Real6 b) {
     pc::count_operations();
-    return real6_core::checked(real6_core::add_bits(real6_core::bits48(a), real6_core::bits48(b)));
+    return real6_core::checked(
+        real6_core::sum_of_bits(real6_core::stored_word(a), real6_core::stored_word(b)));
 }
 
 inline Real6 real_sub(Real6 a, Real6 b) {
     pc::count_operations();
-    return real6_core::checked(
-        real6_core::add_bits(real6_core::bits48(a), real6_core::bits48(b) ^ real6_core::sign_bit));
+    return real6_core::checked(real6_core::sum_of_bits(
+        real6_core::stored_word(a), real6_core::stored_word(b) ^ real6_core::sign_bit));
 }
 
 inline Real6 real_mul(Real6 a, Real6 b) {

@@ -34,9 +34,13 @@ constexpr Unpacked unpack(const Real6& value) {
             (bits | leading_one) & ~guard_mask};
 }
 
+// The stored bits of an unpacked value.
+constexpr uint64_t packed_bits(const Unpacked& value) {
+    return (value.working & ~leading_one) | value.sign | static_cast<uint32_t>(value.exponent);
+}
+
 constexpr Real6 pack(const Unpacked& value) {
-    return from_bits48((value.working & ~leading_one) | value.sign |
-                       static_cast<uint64_t>(value.exponent));
+    return from_bits48(packed_bits(value));
 }
 
 constexpr Unpacked negated(Unpacked value) {
@@ -61,67 +65,85 @@ constexpr uint64_t magnitude_key(const Unpacked& value) {
     return static_cast<uint64_t>(value.exponent) << 56 | value.working >> guard_bits;
 }
 
-// The same from the stored bits, where the sign's place takes the leading one.
-constexpr uint64_t magnitude_key(uint64_t bits) {
-    return std::rotr(bits | leading_one, guard_bits);
+// Two stored values, the one with the larger exponent first (b when the exponents are equal).
+struct ByExponent {
+    uint64_t large;
+    uint64_t small;
+};
+
+constexpr ByExponent by_exponent(uint64_t a, uint64_t b) {
+#if defined(__x86_64__)
+    // Conditional moves, written out: compilers make a branch of the plain form below, which
+    // the processor would guess wrong for half of all operands.
+    if (!std::is_constant_evaluated()) {
+        ByExponent order{b, a};
+        asm("cmpb %b[a], %b[b]\n\tcmovb %[a], %[large]\n\tcmovb %[b], %[small]"
+            : [large] "+&r"(order.large), [small] "+&r"(order.small)
+            : [a] "r"(a), [b] "r"(b)
+            : "cc");
+        return order;
+    }
+#endif
+    if ((a & guard_mask) > (b & guard_mask)) {
+        return {a, b};
+    }
+    return {b, a};
 }
 
-// The sum of two values given as their magnitude keys and signs (0 or sign_bit), for the
-// program's additions and subtractions and for the sine's steps alike. The operands are first
-// ordered by magnitude, so that the smaller one, shifted to the larger one's exponent, is added
-// or taken away without the result ever turning negative. The choices are conditional moves
-// and masks rather than branches the processor would have to guess.
-constexpr Unpacked sum_of_keys(uint64_t key_a, uint64_t sign_a, uint64_t key_b, uint64_t sign_b) {
-    const bool b_is_large = key_b >= key_a;
-    const uint64_t large_key = b_is_large ? key_b : key_a;
-    const uint64_t small_key = b_is_large ? key_a : key_b;
-    const uint64_t large_sign = b_is_large ? sign_b : sign_a;
-    const auto large_exponent = static_cast<int>(large_key >> 56);
-    const auto small_exponent = static_cast<int>(small_key >> 56);
+// The sum of two values given as their stored bits (bits 0-47; those above are ignored), for
+// the program's additions and subtractions and for the sine's steps alike. The operand with the
+// larger exponent keeps its mantissa; the other, shifted to that exponent, is added or taken
+// away. Only with equal exponents, where nothing is shifted out, can the difference turn
+// negative; the result then takes the other operand's sign.
+constexpr Unpacked sum_of_bits(uint64_t a, uint64_t b) {
+    const auto [large, small] = by_exponent(a, b);
+    const auto large_exponent = static_cast<int>(large & guard_mask);
+    const auto small_exponent = static_cast<int>(small & guard_mask);
     const int distance = large_exponent - small_exponent;
-    const uint64_t large_working = large_key << guard_bits;
+    constexpr uint64_t working_mask = (uint64_t{1} << working_bits) - 1 - guard_mask;
+    const uint64_t large_working = (large | leading_one) & working_mask;
     // A zero operand is the smaller one, and the larger one is the sum; so is a larger one that
     // the smaller cannot reach.
     if (small_exponent == 0 || distance >= 41) [[unlikely]] {
         if (large_exponent == 0) {
             return zero;
         }
-        return {large_exponent, large_sign, large_working};
+        return {large_exponent, large & sign_bit, large_working};
     }
-    const uint64_t opposite =
-        static_cast<uint64_t>(static_cast<int64_t>((sign_a ^ sign_b) << 16) >> 63);
-    const uint64_t small_working = (small_key << guard_bits) >> distance;
-    const uint64_t magnitude = large_working + ((small_working ^ opposite) - opposite);
-    // Below 2^49, the sum converts to a double exactly, normalised: the exponent field says
-    // where its leading one is, the fraction field holds the 47 or 48 bits after it, and a
-    // carry out of the fraction while rounding lands in the exponent. That takes fewer steps
-    // than counting leading zeros on processors without an instruction for it. A zero sum
-    // converts to all zero bits, whose exponent is below every result's.
+    const uint64_t opposite = static_cast<uint64_t>(static_cast<int64_t>((a ^ b) << 16) >> 63);
+    const uint64_t small_working = ((small | leading_one) & working_mask) >> distance;
+    const uint64_t sum = large_working + ((small_working ^ opposite) - opposite);
+    const uint64_t sign = (large ^ (sum >> 16)) & sign_bit;
+    // Between -2^48 and 2^49, the sum converts to a double exactly, normalised: the exponent
+    // field of its magnitude says where its leading one is, the fraction field holds the 47 or
+    // 48 bits after it, and a carry out of the fraction while rounding lands in the exponent.
+    // That takes fewer steps than counting leading zeros on processors without an instruction
+    // for it. A zero sum converts to all zero bits, whose exponent is below every result's.
     // (The builtin behind std::bit_cast: the web build's standard library has no bit_cast.)
-    const auto number =
-        __builtin_bit_cast(uint64_t, static_cast<double>(static_cast<int64_t>(magnitude)));
+    const auto number = __builtin_bit_cast(
+        uint64_t, __builtin_fabs(static_cast<double>(static_cast<int64_t>(sum))));
     constexpr int double_bias = 1023;
     constexpr int fraction_bits = 52;
     const int exponent_offset = large_exponent - double_bias - (working_bits - 1);
-    if (static_cast<int>(number >> fraction_bits) + exponent_offset <= 0) {
-        return zero;
-    }
     // The 39 fraction bits kept, rounded by the next one.
     constexpr int dropped_bits = fraction_bits - 39;
     const uint64_t rounded = number + (uint64_t{1} << (dropped_bits - 1));
-    constexpr uint64_t fraction_mask = ~leading_one & ~guard_mask & ((uint64_t{1} << 48) - 1);
-    return {static_cast<int>(rounded >> fraction_bits) + exponent_offset, large_sign,
+    const int exponent = static_cast<int>(rounded >> fraction_bits) + exponent_offset;
+    // An exponent of 0 or 1 after rounding may have been 0 before it, which gives zero; one
+    // above 255 is for the caller to report.
+    if (static_cast<unsigned>(exponent - 2) > largest_exponent - 2) [[unlikely]] {
+        if (static_cast<int>(number >> fraction_bits) + exponent_offset <= 0) {
+            return zero;
+        }
+    }
+    constexpr uint64_t fraction_mask = working_mask & ~leading_one;
+    return {exponent, sign,
             leading_one | ((rounded >> (dropped_bits - guard_bits)) & fraction_mask)};
 }
 
 // The sum of two unpacked values.
 constexpr Unpacked add(const Unpacked& a, const Unpacked& b) {
-    return sum_of_keys(magnitude_key(a), a.sign, magnitude_key(b), b.sign);
-}
-
-// The sum of two stored values, given as their bits.
-constexpr Unpacked add_bits(uint64_t a, uint64_t b) {
-    return sum_of_keys(magnitude_key(a), a & sign_bit, magnitude_key(b), b & sign_bit);
+    return sum_of_bits(packed_bits(a), packed_bits(b));
 }
 
 // The same sum by the short way of the usual cases (equal signs, or a difference that loses at

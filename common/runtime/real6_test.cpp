@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 
 #include "common/runtime/real6_test_support.hpp"
@@ -95,6 +96,30 @@ TEST(Real6Arithmetic, RoundsByTheGuardByteAlone) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.result, c.expected) << c.what;
+    }
+}
+
+// A value is six bytes; the two after them in its aligned word, whatever they hold, count for
+// nothing.
+TEST(Real6Arithmetic, SumsIgnoreTheBytesAfterTheValue) {
+    const auto soiled = [](Real6 value) {
+        uint64_t word = 0;
+        std::memcpy(&word, &value, sizeof word);
+        word |= uint64_t{0xA5C3} << 48;
+        std::memcpy(&value, &word, sizeof word);
+        return value;
+    };
+    const Real6 pairs[][2] = {
+        {real_integer(3), real_integer(4)},
+        {real_integer(-3), real_integer(10)},
+        {real_decimal("0.8"), real_decimal("-0.8")},
+        {one, power_of_two(-45)},
+        {zero, real_integer(-7)},
+        {real_decimal("-7.287"), zero},
+    };
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(real_add(soiled(a), soiled(b)), real_add(a, b)) << ::testing::PrintToString(a);
+        EXPECT_EQ(real_sub(soiled(a), soiled(b)), real_sub(a, b)) << ::testing::PrintToString(a);
     }
 }
 

@@ -17,10 +17,10 @@ struct alignas(8) Real6 {
 
 namespace real6_core {
 
-// The six bytes as one little-endian 48-bit number, and back. At run time one copy of the whole
-// aligned word (the host is little-endian too); the two bytes after the value are ignored on
-// the way in and written as zero on the way out.
-constexpr uint64_t bits48(const Real6& value) {
+// The six bytes as one little-endian number in the low 48 bits of a word, the bits above them
+// being whatever the two bytes after the value hold: at run time one copy of the whole aligned
+// word (the host is little-endian too), for operations that look at bits 0-47 only.
+constexpr uint64_t stored_word(const Real6& value) {
     if (std::is_constant_evaluated()) {
         uint64_t bits = 0;
         for (size_t i = 6; i-- > 0;) {
@@ -30,7 +30,13 @@ constexpr uint64_t bits48(const Real6& value) {
     }
     uint64_t word = 0;
     std::memcpy(&word, &value, sizeof word);
-    return word & ((uint64_t{1} << 48) - 1);
+    return word;
+}
+
+// The six bytes as one little-endian 48-bit number, and back; the two bytes after the value are
+// ignored on the way in and written as zero on the way out.
+constexpr uint64_t bits48(const Real6& value) {
+    return stored_word(value) & ((uint64_t{1} << 48) - 1);
 }
 
 constexpr Real6 from_bits48(uint64_t bits) {
