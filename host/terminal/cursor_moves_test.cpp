@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using host::Cursor;
@@ -33,9 +35,12 @@ TEST(CursorMoves, TakeTheFewestBytes) {
         {{0, 40}, {0, 0}, "\r"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(host::cursor_move(c.from, c.to), c.expected)
-            << "(" << c.from.row << "," << c.from.column << ") to (" << c.to.row << ","
-            << c.to.column << ")";
+        const host::CursorMove move = host::shortest_move(c.from, c.to);
+        std::string bytes;
+        move.append_to(bytes);
+        EXPECT_EQ(bytes.size(), move.size());
+        EXPECT_EQ(bytes, c.expected) << "(" << c.from.row << "," << c.from.column << ") to ("
+                                     << c.to.row << "," << c.to.column << ")";
     }
 }
 
