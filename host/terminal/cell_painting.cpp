@@ -1,5 +1,7 @@
 #include "host/terminal/cell_painting.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "host/terminal/cell_writer.hpp"
@@ -7,148 +9,135 @@
 namespace host {
 namespace {
 
-// Ways beyond the four cheapest hardly ever win in the end (sixteen paint firead in the same
-// bytes), and each one kept adds to the work of every cell.
-constexpr size_t most_ways = 4;
-
-// A step of one way of painting the update: a glyph drawn at a cell, the pen it leaves, and
-// what the way has cost up to here. Moving the cursor takes no step of its own: every way does
-// it at the same places, for the same bytes.
-struct Step {
+// A glyph for a cell, what drawing it takes with the pen it was chosen for, and the pen after.
+struct Choice {
     Glyph glyph = Glyph::space;
-    int column = 0, row = 0;
-    Pen pen;
     size_t cost = 0;
-    int previous = -1;  // -1: the start, before any glyph (which the cursor may be moved from)
+    Pen pen;
 };
 
-// Keeps every way of painting the cells so far that may still turn out the cheapest. The pen is
-// all that tells the ways apart; a way is dropped as soon as another reaches its pen more
-// cheaply, counting the colours that would turn one pen into the other.
-class RowPainter {
+// Paints cells in turn, each with the glyph that costs least together with the cheapest glyph
+// of the cell painted after it (the pen carries over a movement); the cursor crosses unchanged
+// cells by painting them again where that is shorter than moving it. Choosing over the whole
+// row instead saves a fraction of a per cent of firead's bytes for three times the work.
+class CellPainter {
   public:
-    RowPainter(const CellGrid& grid, ColourDepth depth)
-        : grid_(grid), depth_(depth), sizes_(depth) {
-        steps_.emplace_back();
-        ways_.push_back(0);
-    }
+    CellPainter(const CellGrid& grid, ColourDepth depth)
+        : grid_(grid), writer_(grid.columns, depth) {}
 
-    void paint(int column, int row) {
-        cross_to(column, row);
-        draw(ways_, column, row);
-        cursor_ = CellWriter::after(column, row, grid_.columns);
-    }
-
-    // The bytes of the cheapest way.
-    std::string bytes() const {
-        std::vector<int> path;
-        for (int at = ways_.front(); steps_[static_cast<size_t>(at)].previous >= 0;
-             at = steps_[static_cast<size_t>(at)].previous) {
-            path.push_back(at);
+    std::string paint(const std::vector<Cursor>& cells) {
+        Cell next = cells.empty() ? Cell{} : cell_at(cells.front());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            cross_to(cells[i]);
+            const Cell cell = next;
+            const bool more = i + 1 < cells.size();
+            if (more) next = cell_at(cells[i + 1]);
+            draw(cell, choose(writer_.pen(), cell, more ? &next : nullptr));
         }
-        CellWriter writer(grid_.columns, depth_);
-        for (auto at = path.rbegin(); at != path.rend(); ++at) {
-            const Step& step = steps_[static_cast<size_t>(*at)];
-            writer.draw(step.column, step.row, step.glyph, grid_.upper(step.column, step.row),
-                        grid_.lower(step.column, step.row));
-        }
-        return writer.bytes();
+        return writer_.bytes();
     }
 
   private:
-    // Brings every way to (column, row): by a cursor movement, or by painting the unchanged
-    // cells between again, which can only be shorter when there are fewer of them than the
-    // movement has bytes.
-    void cross_to(int column, int row) {
-        const Cursor to{row, column};
-        if (cursor_ == to) return;
-        const size_t move = shortest_move(cursor_, to).size();
-        crossed_.clear();
-        for (int way : ways_) {
-            crossed_.push_back(steps_[static_cast<size_t>(way)]);
-            crossed_.back().cost += move;
-        }
-        if (cursor_.row == row && cursor_.column >= 0 && cursor_.column < column &&
-            static_cast<size_t>(column - cursor_.column) < move) {
-            std::vector<int> again = ways_;
-            for (int c = cursor_.column; c < column; ++c) draw(again, c, row);
-            for (int way : again) crossed_.push_back(steps_[static_cast<size_t>(way)]);
-        }
-        keep_cheapest(crossed_, ways_);
-        cursor_ = to;
+    // A cell to paint: where, its inks and the sizes of their colours' parameters.
+    struct Cell {
+        Cursor place;
+        uint32_t upper = 0, lower = 0;
+        uint8_t foreground[2] = {}, background[2] = {};  // of upper and lower
+    };
+
+    Cell cell_at(Cursor place) {
+        Cell cell{place, grid_.upper(place.column, place.row),
+                  grid_.lower(place.column, place.row)};
+        ColourCodes& codes = writer_.codes();
+        cell.foreground[0] = static_cast<uint8_t>(codes.foreground(cell.upper).size());
+        cell.foreground[1] = static_cast<uint8_t>(codes.foreground(cell.lower).size());
+        cell.background[0] = static_cast<uint8_t>(codes.background(cell.upper).size());
+        cell.background[1] = static_cast<uint8_t>(codes.background(cell.lower).size());
+        return cell;
     }
 
-    // Takes every way one cell further, by each glyph that can show the cell.
-    void draw(std::vector<int>& ways, int column, int row) {
-        const uint32_t upper = grid_.upper(column, row), lower = grid_.lower(column, row);
-        drawn_.clear();
-        for (int way : ways) {
-            const Step& from = steps_[static_cast<size_t>(way)];
-            for (Glyph glyph : glyphs_for(upper, lower)) {
-                Step step;
-                step.glyph = glyph;
-                step.column = column;
-                step.row = row;
-                step.pen = pen_for(glyph, upper, lower, from.pen);
-                step.cost =
-                    from.cost + sizes_.change(from.pen, step.pen) + glyph_bytes(glyph).size();
-                step.previous = way;
-                drawn_.push_back(step);
-            }
+    // Paints the unchanged cells between the cursor and `to` again if that is shorter than
+    // moving the cursor over them (which the writer does by itself).
+    void cross_to(Cursor to) {
+        const Cursor from = writer_.cursor();
+        if (from == to || from.row != to.row || from.column < 0 || from.column > to.column) {
+            return;
         }
-        keep_cheapest(drawn_, ways);
+        const size_t move = shortest_move(from, to).size();
+        if (static_cast<size_t>(to.column - from.column) >= move) return;
+        Pen pen = writer_.pen();
+        size_t again = 0;
+        std::vector<Cell>& gap = gap_;
+        gap.assign(1, cell_at(from));
+        for (int column = from.column; column < to.column && again < move; ++column) {
+            gap.push_back(cell_at({to.row, column + 1}));
+            const Choice choice = choose(pen, gap[gap.size() - 2], &gap.back());
+            again += choice.cost;
+            pen = choice.pen;
+        }
+        if (again >= move) return;
+        for (size_t i = 0; i + 1 < gap.size(); ++i) {
+            draw(gap[i], choose(writer_.pen(), gap[i], &gap[i + 1]));
+        }
     }
 
-    // Makes `ways` the cheapest of the candidate steps, cheapest first, without those another
-    // beats: one whose pen, turned into theirs, would still cost no more.
-    void keep_cheapest(std::vector<Step>& candidates, std::vector<int>& ways) {
-        // In the order found among equals; there are only a few.
-        for (size_t i = 1; i < candidates.size(); ++i) {
-            const Step step = candidates[i];
-            size_t j = i;
-            for (; j > 0 && candidates[j - 1].cost > step.cost; --j) {
-                candidates[j] = candidates[j - 1];
+    Choice choose(Pen pen, const Cell& cell, const Cell* next) const {
+        Choice best;
+        size_t best_total = SIZE_MAX;
+        for (Glyph glyph : glyphs_for(cell.upper, cell.lower)) {
+            const Choice choice = cost_of(glyph, pen, cell);
+            size_t total = choice.cost;
+            if (next != nullptr) total += cheapest(choice.pen, *next);
+            if (total < best_total) {
+                best = choice;
+                best_total = total;
             }
-            candidates[j] = step;
         }
-        const size_t first = steps_.size();
-        ways.clear();
-        for (const Step& candidate : candidates) {
-            bool beaten = false;
-            for (size_t k = first; k < steps_.size() && !beaten; ++k) {
-                const Step& by = steps_[k];
-                beaten = by.cost + sizes_.change(by.pen, candidate.pen) <= candidate.cost;
-            }
-            if (beaten) continue;
-            ways.push_back(static_cast<int>(steps_.size()));
-            steps_.push_back(candidate);
-            if (ways.size() == most_ways) break;
+        return best;
+    }
+
+    size_t cheapest(Pen pen, const Cell& cell) const {
+        size_t best = SIZE_MAX;
+        for (Glyph glyph : glyphs_for(cell.upper, cell.lower)) {
+            best = std::min(best, cost_of(glyph, pen, cell).cost);
         }
+        return best;
+    }
+
+    static Choice cost_of(Glyph glyph, Pen pen, const Cell& cell) {
+        const Pen after = pen_for(glyph, cell.upper, cell.lower, pen);
+        const size_t foreground = after.foreground == pen.foreground ? 0
+                                  : after.foreground == cell.upper   ? cell.foreground[0]
+                                                                     : cell.foreground[1];
+        const size_t background = after.background == pen.background ? 0
+                                  : after.background == cell.upper   ? cell.background[0]
+                                                                     : cell.background[1];
+        return {glyph, sgr_size(foreground, background) + glyph_bytes(glyph).size(), after};
+    }
+
+    void draw(const Cell& cell, const Choice& choice) {
+        writer_.draw(cell.place.column, cell.place.row, choice.glyph, cell.upper, cell.lower);
     }
 
     const CellGrid& grid_;
-    ColourDepth depth_;
-    ColourSizes sizes_;
-    std::vector<Step> steps_;            // the steps of the ways kept; each way is its last step
-    std::vector<int> ways_;              // the ways worth going on with, cheapest first
-    Cursor cursor_;                      // where every way has left the cursor
-    std::vector<Step> crossed_, drawn_;  // candidates, kept for their room from cell to cell
+    CellWriter writer_;
+    std::vector<Cell> gap_;
 };
 
 }  // namespace
 
 std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth depth) {
     const bool redraw_all = shown.columns != next.columns || shown.rows != next.rows;
-    RowPainter painter(next, depth);
+    std::vector<Cursor> changed;
     for (int row = 0; row < next.rows; ++row) {
         for (int column = 0; column < next.columns; ++column) {
             if (redraw_all || shown.upper(column, row) != next.upper(column, row) ||
                 shown.lower(column, row) != next.lower(column, row)) {
-                painter.paint(column, row);
+                changed.push_back({row, column});
             }
         }
     }
-    return "\x1b[?2026h" + painter.bytes() + "\x1b[?2026l";
+    return "\x1b[?2026h" + CellPainter(next, depth).paint(changed) + "\x1b[?2026l";
 }
 
 }  // namespace host

@@ -92,9 +92,10 @@ TEST(CellPainting, TheTerminalShowsExactlyTheNextPicture) {
 }
 
 // Each colour is sent only when the pen does not have it, in the shortest form that is exactly
-// it; each cell is drawn by the glyph that needs the fewest colours sent; the cursor crosses
-// unchanged cells by painting them again where that is shorter, and by the shortest movement.
-TEST(CellPainting, PaintsWithTheFewestBytesForTheSamePicture) {
+// it; each cell is drawn by the glyph that needs the fewest colours sent, this cell's and the
+// next one's; the cursor crosses unchanged cells by painting them again where that is shorter,
+// and by the shortest movement.
+TEST(CellPainting, SendsFewBytesForTheSamePicture) {
     const std::string upper = "\xe2\x96\x80", lower = "\xe2\x96\x84", full = "\xe2\x96\x88";
     const uint32_t a = 0x102030, b = 0x405060, z = 0x0A0B0C;
     const std::string a_b = "\x1b[38;2;16;32;48;48;2;64;80;96m";
@@ -112,16 +113,16 @@ TEST(CellPainting, PaintsWithTheFewestBytesForTheSamePicture) {
          "\x1b[H" + a_b + upper + lower + upper},
         {"one_colour_cells", blank,
          row_of({{a, b}, {b, b}, {a, a}, {a, a}, {z, z}, {z, z}, {z, z}}),
-         "\x1b[H" + b_a + lower + full + "  "},
+         "\x1b[H" + a_b + upper + " " + full + full},
         {"background_alone", blank,
          row_of({{a, a}, {a, a}, {z, z}, {z, z}, {z, z}, {z, z}, {b, b}}),
          "\x1b[H\x1b[48;2;16;32;48m  \x1b[4C\x1b[48;2;64;80;96m "},
         {"one_colour_changed", plain,
          row_of({{b, a}, {a, a}, {a, b}, {a, b}, {a, b}, {a, b}, {a, b}}),
          "\x1b[H" + b_a + upper + " "},
-        {"gap_painted_again", row_of({{b, a}, {a, a}, {b, a}, {a, b}, {a, b}, {a, b}, {a, b}}),
-         row_of({{a, b}, {a, a}, {a, b}, {a, b}, {a, b}, {a, b}, {a, b}}),
-         "\x1b[H" + b_a + lower + " " + lower},
+        {"gap_painted_again", row_of({{b, a}, {b, b}, {b, a}, {a, b}, {a, b}, {a, b}, {a, b}}),
+         row_of({{a, b}, {b, b}, {a, b}, {a, b}, {a, b}, {a, b}, {a, b}}),
+         "\x1b[H" + a_b + upper + " " + upper},
         {"gap_crossed", plain, row_of({{b, a}, {a, b}, {a, b}, {a, b}, {a, b}, {b, a}, {a, b}}),
          "\x1b[H" + b_a + upper + "\x1b[4C" + upper},
         {"next_row", grid_of(3, 2, {z, z, z, z, z, z, z, z, z, z, z, z}),

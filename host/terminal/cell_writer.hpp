@@ -29,42 +29,96 @@ struct Pen {
 enum class Glyph : uint8_t { upper_half, lower_half, space, full_block };
 
 // The glyphs that can show `upper` over `lower`, the likeliest to be cheapest first.
-std::span<const Glyph> glyphs_for(uint32_t upper, uint32_t lower);
+inline std::span<const Glyph> glyphs_for(uint32_t upper, uint32_t lower) {
+    static constexpr Glyph two_colours[] = {Glyph::upper_half, Glyph::lower_half};
+    // Two halves of one colour are never cheaper than a space or a full block, except where
+    // the pen then has that colour twice for the cells after.
+    static constexpr Glyph one_colour[] = {Glyph::space, Glyph::full_block, Glyph::upper_half};
+    if (upper != lower) return two_colours;
+    return one_colour;
+}
 
 // The pen once `glyph` has shown `upper` over `lower` with `pen`: the colours it needs set.
-Pen pen_for(Glyph glyph, uint32_t upper, uint32_t lower, Pen pen);
+inline Pen pen_for(Glyph glyph, uint32_t upper, uint32_t lower, Pen pen) {
+    switch (glyph) {
+        case Glyph::upper_half:
+            return {upper, lower};
+        case Glyph::lower_half:
+            return {lower, upper};
+        case Glyph::full_block:
+            return {upper, pen.background};
+        case Glyph::space:
+            break;
+    }
+    return {pen.foreground, upper};
+}
 
-std::string_view glyph_bytes(Glyph glyph);
+inline std::string_view glyph_bytes(Glyph glyph) {
+    switch (glyph) {
+        case Glyph::upper_half:
+            return "\xe2\x96\x80";
+        case Glyph::lower_half:
+            return "\xe2\x96\x84";
+        case Glyph::full_block:
+            return "\xe2\x96\x88";
+        case Glyph::space:
+            break;
+    }
+    return " ";
+}
 
-// The sizes of colours' SGR parameters, remembered for each of the few inks a picture has.
-class ColourSizes {
+// One colour's SGR parameters, in the shortest form that gives exactly that colour.
+class ColourCode {
   public:
-    explicit ColourSizes(ColourDepth depth) : depth_(depth) {}
-    // The bytes of the SGR sequence that turns `from` into `to` (none when they are the same).
-    size_t change(Pen from, Pen to);
+    ColourCode() = default;
+    ColourCode(bool foreground, uint32_t ink, ColourDepth depth);
+
+    std::string_view text() const { return {text_, size_}; }
+    size_t size() const { return size_; }
 
   private:
-    struct Sizes {
+    void put(std::string_view part);
+    void put_number(uint32_t n);
+
+    char text_[16] = {};  // "48;2;255;255;255" at the most
+    uint8_t size_ = 0;
+};
+
+// Colours' codes, remembered for each of the few inks a picture has.
+class ColourCodes {
+  public:
+    explicit ColourCodes(ColourDepth depth) : depth_(depth) {}
+    const ColourCode& foreground(uint32_t ink) { return of(ink).foreground; }
+    const ColourCode& background(uint32_t ink) { return of(ink).background; }
+
+  private:
+    struct Codes {
         uint32_t ink = no_ink;
-        uint8_t foreground = 0, background = 0;
+        ColourCode foreground, background;
     };
-    const Sizes& of(uint32_t ink);
+    const Codes& of(uint32_t ink);
 
     ColourDepth depth_;
-    std::array<Sizes, 512> known_{};
+    std::array<Codes, 512> known_{};
 };
 
 // The bytes of one SGR sequence setting colours whose parameters take these sizes (0: that
 // colour is not set); none at all when neither is.
-size_t sgr_size(size_t foreground, size_t background);
+inline size_t sgr_size(size_t foreground, size_t background) {
+    if (foreground == 0 && background == 0) return 0;
+    return 3 + foreground + background + (foreground != 0 && background != 0 ? 1 : 0);
+}
 
 class CellWriter {
   public:
-    CellWriter(int columns, ColourDepth depth) : columns_(columns), depth_(depth) {}
+    CellWriter(int columns, ColourDepth depth) : columns_(columns), codes_(depth) {}
 
     // Draws (column, row) with `glyph`, after moving there if the cursor is elsewhere.
     void draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t lower);
 
+    Cursor cursor() const { return cursor_; }
+    Pen pen() const { return pen_; }
+    ColourCodes& codes() { return codes_; }
     const std::string& bytes() const { return out_; }
 
     // Where the cursor is once (column, row) has been drawn: autowrap is off, so after the last
@@ -75,7 +129,7 @@ class CellWriter {
 
   private:
     int columns_;
-    ColourDepth depth_;
+    ColourCodes codes_;
     Cursor cursor_;
     Pen pen_;
     std::string out_;
