@@ -3,8 +3,8 @@
 // pixels, upper and lower; it can be drawn as an upper half block (foreground over background),
 // a lower half block (background over foreground), or where both pixels are one colour as a
 // space (background only) or a full block (foreground only). Which one costs least depends on
-// the colours the terminal is already drawing in, so the choice is made over all the cells one
-// refresh paints, together with how the cursor crosses the cells left as they are.
+// the colours the terminal is already drawing in, and what it leaves them at matters to the
+// cell painted next, so each cell's glyph is chosen with the next one's in view.
 #include <string>
 
 #include "host/terminal/cell_picture.hpp"
