@@ -61,7 +61,9 @@ void CellWriter::draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t
     }
     out_ += glyph_bytes(glyph);
     pen_ = pen;
-    cursor_ = after(column, row, columns_);
+    // Autowrap is off: after the last column the cursor waits at the edge, where terminals do
+    // not agree on its column.
+    cursor_ = {row, column + 1 < columns_ ? column + 1 : -1};
 }
 
 }  // namespace host

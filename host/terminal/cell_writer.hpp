@@ -121,12 +121,6 @@ class CellWriter {
     ColourCodes& codes() { return codes_; }
     const std::string& bytes() const { return out_; }
 
-    // Where the cursor is once (column, row) has been drawn: autowrap is off, so after the last
-    // column it waits at the edge, where the terminals do not agree on its column.
-    static Cursor after(int column, int row, int columns) {
-        return {row, column + 1 < columns ? column + 1 : -1};
-    }
-
   private:
     int columns_;
     ColourCodes codes_;
