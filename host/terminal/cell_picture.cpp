@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/frame_picture.hpp"
 
@@ -23,14 +25,29 @@ int distance(int r1, int g1, int b1, int r2, int g2, int b2) {
     return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
 }
 
-int nearest_level(uint8_t component) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i) {
-        if (std::abs(cube_levels[i] - component) < std::abs(cube_levels[best] - component)) {
-            best = i;
-        }
+// A colour in a perceptually uniform space (lightness and two opponent axes, the published
+// transform of linear sRGB), where straight distances match how different colours look.
+struct Lab {
+    float l, a, b;
+    float distance(const Lab& other) const {
+        return (l - other.l) * (l - other.l) + (a - other.a) * (a - other.a) +
+               (b - other.b) * (b - other.b);
     }
-    return best;
+};
+
+float linear(int component) {
+    const float c = static_cast<float>(component) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+Lab lab_of(int red, int green, int blue) {
+    const float r = linear(red), g = linear(green), b = linear(blue);
+    const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
+    const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
+    const float s = std::cbrt(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+    return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+            1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+            0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
 }
 
 }  // namespace
@@ -65,15 +82,29 @@ uint8_t nearest_16(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue) {
-    const int r = nearest_level(red), g = nearest_level(green), b = nearest_level(blue);
-    const int cube = distance(red, green, blue, cube_levels[r], cube_levels[g], cube_levels[b]);
-    // Greys 232..255 run 8, 18, ..., 238.
-    const int average = (red + green + blue) / 3;
-    const int grey_step = std::clamp((average - 8 + 5) / 10, 0, 23);
-    const int grey_level = 8 + 10 * grey_step;
-    const int grey = distance(red, green, blue, grey_level, grey_level, grey_level);
-    if (grey < cube) return static_cast<uint8_t>(232 + grey_step);
-    return static_cast<uint8_t>(16 + 36 * r + 6 * g + b);
+    // The palette's 6 x 6 x 6 cube and 24 greys, from number 16 on, in the perceptual space.
+    static const std::array<Lab, 240> palette = [] {
+        std::array<Lab, 240> colours;
+        for (int i = 0; i < 216; ++i) {
+            colours[static_cast<size_t>(i)] =
+                lab_of(cube_levels[i / 36], cube_levels[i / 6 % 6], cube_levels[i % 6]);
+        }
+        for (int i = 0; i < 24; ++i) {
+            colours[static_cast<size_t>(216 + i)] = lab_of(8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+        }
+        return colours;
+    }();
+    const Lab colour = lab_of(red, green, blue);
+    size_t best = 0;
+    float best_distance = colour.distance(palette[0]);
+    for (size_t i = 1; i < palette.size(); ++i) {
+        const float d = colour.distance(palette[i]);
+        if (d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return static_cast<uint8_t>(16 + best);
 }
 
 int exact_palette_number(uint32_t rgb) {
@@ -113,26 +144,110 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     const int height = frame.picture_height();
     if (width == 0 || height == 0 || grid.columns == 0 || grid.rows == 0) return grid;
 
+    // Each DAC index counts as the first index drawn in the same ink, so that a half cell
+    // weighs colours as the terminal will show them.
     std::array<uint32_t, 256> inks;
+    std::array<uint8_t, 256> same_ink;
+    std::array<std::pair<uint32_t, int>, 256> by_ink;
     for (size_t i = 0; i < inks.size(); ++i) {
         const uint8_t r = widen_dac_component(frame.dac[i].red);
         const uint8_t g = widen_dac_component(frame.dac[i].green);
         const uint8_t b = widen_dac_component(frame.dac[i].blue);
         inks[i] = ink_of(r, g, b);
+        by_ink[i] = {inks[i], static_cast<int>(i)};
     }
-    // Picture pixels per half cell, the same both ways; each half cell shows the pixel at
-    // its centre.
+    std::sort(by_ink.begin(), by_ink.end());
+    for (size_t i = 0; i < by_ink.size(); ++i) {
+        const size_t first = i > 0 && by_ink[i].first == by_ink[i - 1].first
+                                 ? same_ink[static_cast<size_t>(by_ink[i - 1].second)]
+                                 : static_cast<size_t>(by_ink[i].second);
+        same_ink[static_cast<size_t>(by_ink[i].second)] = static_cast<uint8_t>(first);
+    }
+    // Picture pixels per half cell, the same both ways.
     const double step = std::max(static_cast<double>(width) / grid.columns,
                                  static_cast<double>(height) / half_rows);
     const int used_columns = std::min(grid.columns, static_cast<int>(width / step));
     const int used_half_rows = std::min(half_rows, static_cast<int>(height / step));
     const int left = (grid.columns - used_columns) / 2;
     const int top = (half_rows - used_half_rows) / 2;
+    // The picture lines or columns half cell i covers: [edges[i], edges[i + 1]), at least one.
+    const auto edges = [step](int count, int limit) {
+        std::vector<int> at(static_cast<size_t>(count) + 1);
+        for (int i = 0; i <= count; ++i) {
+            at[static_cast<size_t>(i)] = std::min(limit, static_cast<int>(i * step));
+        }
+        for (int i = 0; i < count; ++i) {
+            int& end = at[static_cast<size_t>(i) + 1];
+            end = std::max(end, at[static_cast<size_t>(i)] + 1);
+        }
+        return at;
+    };
+    const std::vector<int> xs = edges(used_columns, width);
+    const std::vector<int> ys = edges(used_half_rows, height);
+
+    // The background is the colour most of the picture is in; a half cell where anything
+    // else shows takes the most frequent of its other colours, so that lines thinner than a
+    // half cell stay in view. One pass finds each half cell's two most frequent colours and
+    // the picture's.
+    struct Leading {
+        uint8_t first, second;  // second == first where the area is all one colour
+    };
+    std::vector<Leading> leading(static_cast<size_t>(used_columns) *
+                                 static_cast<size_t>(used_half_rows));
+    std::array<int, 256> counts{}, totals{};
+    const auto line_start = [&frame](int y) {
+        return static_cast<size_t>(frame.lines_doubled ? 2 * y : y) *
+               static_cast<size_t>(frame.width);
+    };
+    std::vector<uint8_t> seen;
     for (int hy = 0; hy < used_half_rows; ++hy) {
-        const int y = std::min(height - 1, static_cast<int>((hy + 0.5) * step));
+        const auto row = static_cast<size_t>(hy);
         for (int hx = 0; hx < used_columns; ++hx) {
-            const int x = std::min(width - 1, static_cast<int>((hx + 0.5) * step));
-            grid.inks[grid.index(left + hx, top + hy)] = inks[frame.picture_at(x, y)];
+            const auto column = static_cast<size_t>(hx);
+            Leading& area = leading[row * static_cast<size_t>(used_columns) + column];
+            const int x0 = xs[column], x1 = xs[column + 1];
+            const uint8_t corner = frame.picture_at(x0, ys[row]);
+            bool one_colour = true;
+            for (int y = ys[row]; y < ys[row + 1] && one_colour; ++y) {
+                const uint8_t* line = &frame.pixels[line_start(y)];
+                one_colour =
+                    std::all_of(line + x0, line + x1, [&](uint8_t c) { return c == corner; });
+            }
+            if (one_colour) {
+                area = {same_ink[corner], same_ink[corner]};
+                totals[area.first] += (x1 - x0) * (ys[row + 1] - ys[row]);
+                continue;
+            }
+            for (int y = ys[row]; y < ys[row + 1]; ++y) {
+                const uint8_t* line = &frame.pixels[line_start(y)];
+                for (int x = x0; x < x1; ++x) {
+                    const uint8_t colour = same_ink[line[x]];
+                    if (counts[colour]++ == 0) seen.push_back(colour);
+                }
+            }
+            area = {seen[0], seen[0]};
+            for (uint8_t colour : seen) {
+                if (counts[colour] > counts[area.first]) {
+                    area = {colour, area.first};
+                } else if (colour != area.first &&
+                           (area.second == area.first || counts[colour] > counts[area.second])) {
+                    area.second = colour;
+                }
+                totals[colour] += counts[colour];
+            }
+            for (uint8_t colour : seen) counts[colour] = 0;
+            seen.clear();
+        }
+    }
+    const auto background =
+        static_cast<uint8_t>(std::max_element(totals.begin(), totals.end()) - totals.begin());
+    for (int hy = 0; hy < used_half_rows; ++hy) {
+        for (int hx = 0; hx < used_columns; ++hx) {
+            const Leading& area =
+                leading[static_cast<size_t>(hy) * static_cast<size_t>(used_columns) +
+                        static_cast<size_t>(hx)];
+            grid.inks[grid.index(left + hx, top + hy)] =
+                inks[area.first != background ? area.first : area.second];
         }
     }
     return grid;

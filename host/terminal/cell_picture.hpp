@@ -19,7 +19,7 @@ ColourDepth colour_depth_from(const char* colorterm, const char* term);
 // them: the PC's text-mode colours.
 uint8_t nearest_16(uint8_t red, uint8_t green, uint8_t blue);
 
-// The nearest colour of the 256-colour palette (its 6 x 6 x 6 cube and 24 greys).
+// The colour of the 256-colour palette (its 6 x 6 x 6 cube and 24 greys) that looks nearest.
 uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue);
 
 // The number of the colour of that palette that is exactly 0xRRGGBB, or -1. Numbers 0 to 15 are
@@ -40,7 +40,10 @@ struct CellGrid {
     }
 };
 
-// Fits the frame's picture into columns x rows cells, centred on black.
+// Fits the frame's picture into columns x rows cells, centred on black. Each half cell covers
+// an area of the picture: one colour where the area is all one, else the area's most frequent
+// colour other than the picture's background (its most frequent colour), so that a line
+// thinner than a half cell still shows.
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth);
 
 }  // namespace host

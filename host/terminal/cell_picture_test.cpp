@@ -68,13 +68,16 @@ TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
     }
 }
 
-TEST(CellPicture, TwoHundredFiftySixColours) {
+TEST(CellPicture, TwoHundredFiftySixColoursAreTheNearestToTheEye) {
     struct Case {
         uint8_t r, g, b, expected;
     };
-    for (const Case& c : {Case{0, 0, 0, 16}, Case{255, 0, 0, 196}, Case{255, 255, 255, 231},
-                          Case{128, 128, 128, 244}, Case{95, 135, 175, 67}, Case{8, 8, 9, 232},
-                          Case{0, 0, 40, 233}}) {
+    // The last three are nearer other colours by plain differences of their components:
+    // (255, 95, 0), (255, 255, 95) and (0, 175, 175).
+    for (const Case& c :
+         {Case{0, 0, 0, 16}, Case{255, 0, 0, 196}, Case{255, 255, 255, 231},
+          Case{128, 128, 128, 244}, Case{95, 135, 175, 67}, Case{8, 8, 9, 232}, Case{0, 0, 40, 232},
+          Case{255, 56, 0, 196}, Case{255, 255, 56, 226}, Case{0, 195, 195, 44}}) {
         EXPECT_EQ(host::nearest_256(c.r, c.g, c.b), c.expected)
             << int{c.r} << "," << int{c.g} << "," << int{c.b};
     }
