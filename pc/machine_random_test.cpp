@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "pc/machine_exerciser.hpp"
 #include "pc/machine_test_support.hpp"
+#include "pc/testing/machine_exerciser.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "pc/machine_exerciser.hpp"
 #include "pc/scan_out.hpp"
 #include "pc/scan_out_ssse3.hpp"
+#include "pc/testing/machine_exerciser.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pc/machine_exerciser.hpp"
+#include "pc/testing/machine_exerciser.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto frame = std::make_unique<pc::Frame>();

@@ -1,4 +1,4 @@
-#include "pc/machine_exerciser.hpp"
+#include "pc/testing/machine_exerciser.hpp"
 
 #include <array>
 
