@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/harness.hpp"
+#include "tests/window_display.hpp"
 
 namespace {
 
@@ -45,14 +46,16 @@ TEST(WindowPlugin, MissingOrNotThePluginCannotStart) {
         {"another_library",
          [](const fs::path& plugin) { fs::copy_file(some_other_library(), plugin); }},
     };
+    const e2e::VirtualDisplay display(640, 480);
     for (const BrokenPlugin& broken : cases) {
         SCOPED_TRACE(broken.name);
         const fs::path prefix = program_in_own_prefix(broken.name);
         broken.place(prefix / DOSVGA_PLUGIN_DIR / "window-host.so");
         const fs::path shot = prefix / "shot.png";
-        const auto result = testsupport::run_executable(
-            (prefix / "bin" / "firead").string(),
-            {{"DOSVGA_HOST", "window"}, {"DOSVGA_SHOT", shot.string()}});
+        const auto result = testsupport::run_executable((prefix / "bin" / "firead").string(),
+                                                        {{"DOSVGA_HOST", "window"},
+                                                         {"DISPLAY", display.name()},
+                                                         {"DOSVGA_SHOT", shot.string()}});
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind("firead: window host: ", 0), 0u) << result.err;
