@@ -102,6 +102,7 @@ TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
     EXPECT_NE(tmux.text().find("8;5;124"), std::string::npos);
     EXPECT_EQ(tmux.text().find("Runtime error"), std::string::npos);
     EXPECT_EQ(tmux.pane("#{alternate_on}"), "1");
+    EXPECT_EQ(tmux.pane("#{pane_title}"), "mandala: ended with status 205 (press a key to close)");
 
     tmux.tmux("send-keys -t t x");
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "a key did not let the end go";

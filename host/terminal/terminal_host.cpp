@@ -79,6 +79,7 @@ class TerminalHost final : public RealTimeHost {
 
     void shutdown() override {
         if (std::exchange(started_, false)) {
+            if (std::exchange(title_pushed_, false)) write_all(output_fd, pop_title);
             give_back_terminal();
             sigaction(SIGWINCH, &previous_resize_action_, nullptr);
             sigaction(SIGTSTP, &previous_suspend_action_, nullptr);
@@ -93,6 +94,14 @@ class TerminalHost final : public RealTimeHost {
     }
 
   protected:
+    // The held end says so in the terminal's title, as the window's does; the title the
+    // terminal had is kept on its stack and put back at the end.
+    void show_end(int code) override {
+        if (!std::exchange(title_pushed_, true)) write_all(output_fd, push_title);
+        set_title(settings().program_name + ": ended with status " + std::to_string(code) +
+                  " (press a key to close)");
+    }
+
     void take_input() override {
         if (suspend_asked != 0) suspend();
         if (resized != 0) refit();
@@ -137,6 +146,15 @@ class TerminalHost final : public RealTimeHost {
 
   private:
     static constexpr int output_fd = STDOUT_FILENO;
+    static constexpr char push_title[] = "\x1b[22;2t";
+    static constexpr char pop_title[] = "\x1b[23;2t";
+
+    // OSC 2, without the control characters a title cannot hold.
+    static void set_title(std::string title) {
+        std::erase_if(title,
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+        write_all(output_fd, "\x1b]2;" + title + "\x1b\\");
+    }
 
     void measure() {
         winsize size{};
@@ -208,6 +226,7 @@ class TerminalHost final : public RealTimeHost {
     }
 
     bool started_ = false;
+    bool title_pushed_ = false;
     int input_fd_ = -1;
     ColourDepth depth_ = ColourDepth::true_colour;
     int columns_ = 80, rows_ = 24;
