@@ -12,6 +12,17 @@ namespace real6_core {
 __extension__ using uint128 = unsigned __int128;
 
 inline constexpr int largest_exponent = 255;
+// The leading one of a value of exponent e is worth 2^(e - 129): 1 has exponent 129, and the
+// values of exponent 128 lie in [1/2, 1).
+inline constexpr int one_exponent = 129;
+inline constexpr int half_exponent = one_exponent - 1;
+// The mantissa: its leading one, implied in the stored bytes, and 39 stored fraction bits.
+inline constexpr int mantissa_bits = 40;
+inline constexpr int fraction_bits = mantissa_bits - 1;
+// From this exponent on every mantissa bit is worth 1 or more: the value is a whole number.
+inline constexpr int whole_exponent = one_exponent + fraction_bits;
+// Exponents this far apart, or farther, leave the larger operand of a sum as it is.
+inline constexpr int unreachable_distance = mantissa_bits + 1;
 // Working mantissas are 48 bits: the 40-bit mantissa, its leading one at bit 47, above a guard
 // byte. Bit 47 of the stored bytes is the sign, so the two share a mask.
 inline constexpr int guard_bits = 8;
@@ -104,7 +115,7 @@ constexpr Unpacked sum_of_bits(uint64_t a, uint64_t b) {
     const uint64_t large_working = (large | leading_one) & working_mask;
     // A zero operand is the smaller one, and the larger one is the sum; so is a larger one that
     // the smaller cannot reach.
-    if (small_exponent == 0 || distance >= 41) [[unlikely]] {
+    if (small_exponent == 0 || distance >= unreachable_distance) [[unlikely]] {
         if (large_exponent == 0) {
             return zero;
         }
@@ -123,16 +134,16 @@ constexpr Unpacked sum_of_bits(uint64_t a, uint64_t b) {
     const auto number = __builtin_bit_cast(
         uint64_t, __builtin_fabs(static_cast<double>(static_cast<int64_t>(sum))));
     constexpr int double_bias = 1023;
-    constexpr int fraction_bits = 52;
+    constexpr int double_fraction_bits = 52;
     const int exponent_offset = large_exponent - double_bias - (working_bits - 1);
-    // The 39 fraction bits kept, rounded by the next one.
-    constexpr int dropped_bits = fraction_bits - 39;
+    // The fraction bits kept, rounded by the next one.
+    constexpr int dropped_bits = double_fraction_bits - fraction_bits;
     const uint64_t rounded = number + (uint64_t{1} << (dropped_bits - 1));
-    const int exponent = static_cast<int>(rounded >> fraction_bits) + exponent_offset;
+    const int exponent = static_cast<int>(rounded >> double_fraction_bits) + exponent_offset;
     // An exponent of 0 or 1 after rounding may have been 0 before it, which gives zero; one
     // above 255 is for the caller to report.
     if (static_cast<unsigned>(exponent - 2) > largest_exponent - 2) [[unlikely]] {
-        if (static_cast<int>(number >> fraction_bits) + exponent_offset <= 0) {
+        if (static_cast<int>(number >> double_fraction_bits) + exponent_offset <= 0) {
             return zero;
         }
     }
@@ -153,7 +164,7 @@ constexpr Unpacked add(const Unpacked& a, const Unpacked& b) {
     const int difference = b.exponent - a.exponent;
     const bool b_is_large = difference >= 0;
     const int distance = b_is_large ? difference : -difference;
-    if (a.exponent == 0 || b.exponent == 0 || distance >= 41 ||
+    if (a.exponent == 0 || b.exponent == 0 || distance >= unreachable_distance ||
         (distance < 2 && a.sign != b.sign)) {
         return add(a, b);
     }
@@ -188,13 +199,16 @@ constexpr Unpacked multiply(const Unpacked& a, const Unpacked& b) {
     const auto working = static_cast<uint64_t>((uint128{a.working} * (b.working << 16)) >> 64);
     // Whether bit 47 is set cannot be foreseen, so the shift is worked out, not branched on.
     const int shift = static_cast<int>(working >> (working_bits - 1)) ^ 1;
-    const Unpacked product =
-        round_working(a.sign ^ b.sign, a.exponent + b.exponent - 128 - shift, working << shift);
+    const Unpacked product = round_working(
+        a.sign ^ b.sign, a.exponent + b.exponent - half_exponent - shift, working << shift);
     if (product.exponent < 1) {
         return zero;
     }
     return product;
 }
+
+// The quotient's scale: the mantissa's bits and one more to round by.
+inline constexpr int quotient_shift = mantissa_bits + 1;
 
 // floor(a * 2^41 / b) for working mantissas (the guard bytes cancel): between 2^40 and 2^42.
 inline uint64_t quotient_42(uint64_t a, uint64_t b) {
@@ -202,10 +216,12 @@ inline uint64_t quotient_42(uint64_t a, uint64_t b) {
     // One 128-by-64-bit division; the quotient fits in 64 bits, so it cannot trap.
     uint64_t quotient = 0;
     uint64_t remainder = 0;
-    asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(a << 41), "d"(a >> 23), "rm"(b));
+    asm("divq %4"
+        : "=a"(quotient), "=d"(remainder)
+        : "a"(a << quotient_shift), "d"(a >> (64 - quotient_shift)), "rm"(b));
     return quotient;
 #else
-    return static_cast<uint64_t>((uint128{a} << 41) / b);
+    return static_cast<uint64_t>((uint128{a} << quotient_shift) / b);
 #endif
 }
 
@@ -224,18 +240,18 @@ struct FixedDivisor {
 // short by at most 1, and the remainder, below 2^49 and so exact in 64 bits, says whether.
 constexpr uint64_t quotient_42(uint64_t a, const FixedDivisor& b) {
     const uint64_t estimate = static_cast<uint64_t>((uint128{a} * b.reciprocal) >> 70);
-    const uint64_t remainder = (a << 41) - estimate * b.working;
+    const uint64_t remainder = (a << quotient_shift) - estimate * b.working;
     return estimate + (remainder >= b.working);
 }
 
 // Rounds the quotient of a's and b's working mantissas by the one quotient bit after the 40
 // kept ones. a must not be zero.
 constexpr Unpacked rounded_quotient(const Unpacked& a, const Unpacked& b, uint64_t quotient) {
-    const int wide = static_cast<int>(quotient >> 41);
+    const int wide = static_cast<int>(quotient >> quotient_shift);
     uint64_t mantissa = ((quotient >> wide) + 1) >> 1;
-    const int carry = static_cast<int>(mantissa >> 40);
+    const int carry = static_cast<int>(mantissa >> mantissa_bits);
     mantissa >>= carry;
-    const int exponent = a.exponent - b.exponent + 128 + wide + carry;
+    const int exponent = a.exponent - b.exponent + half_exponent + wide + carry;
     if (exponent < 1) {
         return zero;
     }
@@ -269,11 +285,11 @@ constexpr int compare(const Unpacked& a, const Unpacked& b) {
 
 // Clears the mantissa bits worth less than 1.
 constexpr Unpacked integer_part(Unpacked value) {
-    if (value.exponent <= 128) {
+    if (value.exponent <= half_exponent) {
         return zero;
     }
-    if (value.exponent < 168) {
-        value.working &= ~((uint64_t{1} << (168 + guard_bits - value.exponent)) - 1);
+    if (value.exponent < whole_exponent) {
+        value.working &= ~((uint64_t{1} << (whole_exponent + guard_bits - value.exponent)) - 1);
     }
     return value;
 }
@@ -281,14 +297,14 @@ constexpr Unpacked integer_part(Unpacked value) {
 // y - integer_part(y), as that subtraction gives it, by the short way: it is exact, so it is
 // the bits worth less than 1 moved up to bit 47 (y itself when |y| < 1, zero from 2^39 on).
 constexpr Unpacked fraction_part(Unpacked value) {
-    if (value.exponent <= 128) {
+    if (value.exponent <= half_exponent) {
         return value;
     }
-    if (value.exponent >= 168) {
+    if (value.exponent >= whole_exponent) {
         return zero;
     }
     const uint64_t fraction =
-        value.working & ((uint64_t{1} << (168 + guard_bits - value.exponent)) - 1);
+        value.working & ((uint64_t{1} << (whole_exponent + guard_bits - value.exponent)) - 1);
     if (fraction == 0) {
         return zero;
     }
@@ -302,7 +318,8 @@ constexpr Unpacked from_magnitude(bool negative, uint32_t magnitude, int power) 
         return zero;
     }
     const int top = 31 - std::countl_zero(magnitude);
-    return {129 + top + power, negative ? sign_bit : 0, uint64_t{magnitude} << (47 - top)};
+    return {one_exponent + top + power, negative ? sign_bit : 0,
+            uint64_t{magnitude} << (working_bits - 1 - top)};
 }
 
 }  // namespace real6_core
