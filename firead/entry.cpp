@@ -3,7 +3,7 @@
 // vectors, so the run-time's exit has none to put back).
 #include "common/program.hpp"
 #include "common/runtime/runtime.hpp"
-#include "firead/shell.hpp"
+#include "firead/frame_loop.hpp"
 
 void program_main() {
     firead::main_routine();

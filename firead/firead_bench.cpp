@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "common/screen/screen.hpp"
+#include "firead/frame_loop.hpp"
 #include "firead/heat.hpp"
 #include "firead/scroller.hpp"
-#include "firead/shell.hpp"
 #include "pc/machine.hpp"
 
 namespace {

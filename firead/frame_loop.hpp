@@ -1,5 +1,7 @@
 #pragma once
-// Start-up, the 80 x 50 block display with the fire palette, the frame loop and the exit.
+// The advertisement's frame loop and what it runs on: the start-up into the 80 x 50 block
+// display with the fire palette, one frame per retrace (scroll, fire, compose, upload) and the
+// exit back to text mode.
 #include <cstdint>
 
 #include "firead/scroller.hpp"

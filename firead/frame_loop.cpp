@@ -1,4 +1,4 @@
-#include "firead/shell.hpp"
+#include "firead/frame_loop.hpp"
 
 #include <cstdint>
 
