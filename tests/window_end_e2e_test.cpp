@@ -201,4 +201,26 @@ TEST(WindowEnd, ASignalDuringTheHoldEndsItWithTheProgramsOwnStatus) {
     EXPECT_TRUE(e2e::window_id(display.name(), "^mandala").empty());
 }
 
+TEST(WindowEnd, AHeldWindowDestroyedByAnotherClientEndsWithTheProgramsOwnStatus) {
+    struct Case {
+        const char* program;
+        int status;
+    };
+    for (const Case c : {Case{"mandala", 205}, Case{"sineplot", 0}}) {
+        e2e::VirtualDisplay display(1024, 768);
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        testsupport::Process program(testsupport::installed_path(c.program), in_window(display));
+        const std::string id =
+            e2e::await_window(display.name(), std::string("^") + c.program + ": ended");
+        ASSERT_FALSE(id.empty()) << c.program << ": no window saying that it has ended";
+        e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowclose " +
+                            id);
+        const testsupport::RunResult run = program.wait(std::chrono::seconds(20));
+        EXPECT_FALSE(run.timed_out) << c.program << ": the destroyed window did not end the hold";
+        EXPECT_EQ(run.term_signal, 0) << c.program << ": " << run.err;
+        EXPECT_EQ(run.exit_code, c.status) << c.program << ": " << run.err;
+        EXPECT_TRUE(run.err.empty()) << c.program << ": " << run.err;
+    }
+}
+
 }  // namespace

@@ -77,7 +77,13 @@ class WindowHost final : public RealTimeHost {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
         end_if_display_lost();
-        if (window_destroyed_from_outside()) end_run(exit_window_closed);
+        if (!window_destroyed_from_outside()) return;
+        // Destroyed while holding the end: the hold is over and the status the program's own.
+        if (holding()) {
+            let_go();
+            return;
+        }
+        end_run(exit_window_closed);
     }
 
     void wait_for_input(Clock::time_point deadline) override {
