@@ -73,25 +73,15 @@ TEST(CommandLine, VersionIsOneLineWithTheProjectVersion) {
     }
 }
 
-TEST(CommandLine, HelpWinsOverVersionInAnyOrder) {
-    for (const Arguments& args :
-         {Arguments{"--version", "--help"}, Arguments{"--help", "--help"}}) {
-        const ArgumentRun run = run_with("sineplot", args);
-        EXPECT_EQ(run.result.exit_code, 0);
-        EXPECT_EQ(run.result.out.rfind("Usage: sineplot ", 0), 0U) << run.result.out;
-    }
-}
-
+// The cases of host/command_line_test.cpp, one of each kind through every installed program:
+// the refusal comes before anything starts.
 TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineBeforeTheProgramStarts) {
     struct Refused {
         Arguments args;
         std::string named;  // as the message quotes it
     };
     const Refused cases[] = {
-        {{"--bogus"}, "--bogus"},  // no option the programs know
-        {{"-h"}, "-h"},
-        {{""}, ""},
-        {{"--"}, "--"},
+        {{"--bogus"}, "--bogus"},            // no option the programs know
         {{"--help", "fire"}, "fire"},        // refused even beside --help
         {{"a\nb\x1b[2J"}, "a\\nb\\x1b[2J"},  // a message stays one line and sends no controls
     };

@@ -30,11 +30,9 @@ TEST(DefaultEnd, EscAtTheTwoMillionthKeyReadWhenTheClockStands) {
 TEST(DefaultEnd, EscAfterSixtySecondsOfRefreshes) {
     const auto result = run_executable(probe_path("probe_retrace"), {});
     EXPECT_EQ(result.exit_code, 0);
-    // About 70 refreshes a second in text mode.
-    const int frames = std::stoi(result.out);
-    EXPECT_GE(frames, 60 * 70);
-    EXPECT_LE(frames, 60 * 71);
-    EXPECT_EQ(result.out, std::to_string(frames) + "\r\n");
+    // Text mode refreshes at 28.322 MHz / (900 dots x 449 lines), 70.087 Hz: the frame whose
+    // key read sees the Esc of the 60th second is the 4,206th.
+    EXPECT_EQ(result.out, "4206\r\n");
 }
 
 TEST(DefaultEnd, KeyScriptAloneDecides) {

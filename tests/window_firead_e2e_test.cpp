@@ -24,25 +24,43 @@ using e2e::Rgb;
 using e2e::Screen;
 using e2e::VirtualDisplay;
 
+// The cyan advertisement text's colours in rows 6 to 14 of the 80 x 50 blocks, each block read
+// at its centre; every block of the layout is 12 x 14.4 screen pixels of the 960 x 720 window.
+constexpr int left = 32, top = 24, width = 960, height = 720;
+Rgb block_colour(const Screen& screen, int column, int row) {
+    return screen.at(left + column * width / 80 + width / 160,
+                     top + row * height / 50 + height / 100);
+}
+std::set<Rgb> text_colours(const Screen& screen) {
+    std::set<Rgb> text;
+    for (int row = 6; row <= 14; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const Rgb colour = block_colour(screen, column, row);
+            if (colour[1] == colour[2] && colour[1] > colour[0]) text.insert(colour);
+        }
+    }
+    return text;
+}
+
 TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
     const std::set<Rgb> palette = e2e::firead_colours();
     VirtualDisplay display(1024, 768);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
 
-    // Ten seconds of frames, then Esc; the advertisement text is in view from about two.
-    testsupport::Process firead(
-        testsupport::installed_path("firead"),
-        {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_KEYS", "701:01"}});
-    // The default 960 x 720 window, centred: the 320 x 200 picture fills it at 4:3.
-    const int left = 32, top = 24, width = 960, height = 720;
+    testsupport::Process firead(testsupport::installed_path("firead"),
+                                {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}});
+    // The default 960 x 720 window, centred: the 320 x 200 picture fills it at 4:3. The
+    // advertisement text comes into view about two seconds on.
     Screen screen;
-    for (int tries = 0; tries < 100; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        screen = capture(display.name());
-        if (screen.width > 0 && screen.at(left + width / 2, top + height - 2) != black) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-    screen = capture(display.name());
+    e2e::await(
+        [&] {
+            screen = capture(display.name());
+            return screen.width > 0 && !text_colours(screen).empty();
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(100));
+    const std::string id = e2e::await_window(display.name(), "^firead$");
+    ASSERT_FALSE(id.empty());
+    e2e::type_into(display.name(), id, "Escape");
     const testsupport::RunResult run = firead.wait(std::chrono::seconds(60));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     ASSERT_EQ(screen.width, 1024);
@@ -57,23 +75,17 @@ TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
         EXPECT_EQ(screen.at(left - 1, y), black) << y;
         EXPECT_EQ(screen.at(left + width, y), black) << y;
     }
-    // Every block of the 80 x 50 layout is 12 x 14.4 screen pixels; its centre shows one of
-    // the fire palette's colours exactly.
-    std::set<Rgb> fire, text;
+    // Every block's centre shows one of the fire palette's colours exactly.
+    std::set<Rgb> fire;
     for (int row = 0; row < 50; ++row) {
         for (int column = 0; column < 80; ++column) {
-            const int x = left + column * width / 80 + width / 160;
-            const int y = top + row * height / 50 + height / 100;
-            const Rgb colour = screen.at(x, y);
+            const Rgb colour = block_colour(screen, column, row);
             ASSERT_TRUE(palette.count(colour)) << "block " << column << "," << row;
             if (row >= 40) fire.insert(colour);
-            if (row >= 6 && row <= 14 && colour[1] == colour[2] && colour[1] > colour[0]) {
-                text.insert(colour);
-            }
         }
     }
     EXPECT_GE(fire.size(), 10u) << "the fire's many shades at the bottom";
-    EXPECT_FALSE(text.empty()) << "the cyan advertisement text";
+    EXPECT_FALSE(text_colours(screen).empty()) << "the cyan advertisement text";
     // The fire reaches both edges of the picture at the bottom.
     bool left_lit = false, right_lit = false;
     for (int y = top + height - 60; y < top + height; ++y) {
