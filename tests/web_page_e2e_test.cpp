@@ -45,20 +45,26 @@ std::optional<std::string> json_field(const std::string& json, const std::string
     return value;
 }
 
-// Runs `program` in the page with the address's settings; `extra` is more driver options.
-PageRun run_page(const std::string& program, const std::string& settings,
-                 const std::string& extra = "") {
-    const std::string command = std::string("node '") + DOSVGA_WEB_DRIVER + "' --site '" +
-                                DOSVGA_WEB_SITE + "' --program " + program + " " + settings + " " +
-                                extra + " 2>&1";
-    PageRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
+// Everything a command prints, standard error included.
+std::string output_of(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return output;
     std::array<char, 4096> buffer{};
     size_t read = 0;
     while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), read);
+        output.append(buffer.data(), read);
     pclose(pipe);
+    return output;
+}
+
+// Runs `program` in the page with the address's settings; `extra` is more driver options.
+PageRun run_page(const std::string& program, const std::string& settings,
+                 const std::string& extra = "") {
+    PageRun run;
+    run.output =
+        output_of(std::string("node '") + DOSVGA_WEB_DRIVER + "' --site '" + DOSVGA_WEB_SITE +
+                  "' --program " + program + " " + settings + " " + extra);
     run.title = json_field(run.output, "title").value_or("(no report)");
     run.status = json_field(run.output, "status").value_or("");
     run.console = json_field(run.output, "console").value_or("");
@@ -218,6 +224,79 @@ TEST(WebPageSettings, AMalformedSettingIsRefusedInOneLineAndNothingRuns) {
         EXPECT_EQ(page.title, "firead — exit 2");
         EXPECT_EQ(page.console, "");
     }
+}
+
+// What tests/web/check_page.mjs saw in one of its checks: one JSON line of strings.
+class PageVisit {
+  public:
+    explicit PageVisit(const std::string& check)
+        : output_(output_of(std::string("node '") + DOSVGA_WEB_CHECKER + "' --site '" +
+                            DOSVGA_WEB_SITE + "' --check " + check)) {}
+    std::string operator[](const std::string& name) const {
+        return json_field(output_, name).value_or("(not reported: " + output_ + ")");
+    }
+    // "A B C D" as four numbers.
+    std::array<int, 4> box(const std::string& name) const {
+        std::array<int, 4> numbers{};
+        std::sscanf((*this)[name].c_str(), "%d %d %d %d", &numbers[0], &numbers[1], &numbers[2],
+                    &numbers[3]);
+        return numbers;
+    }
+
+  private:
+    std::string output_;
+};
+
+TEST(WebPageVisit, SaysItIsLoadingUntilTheFirstPictureArrivesOverASlowNetwork) {
+    const PageVisit visit("loading");
+    EXPECT_EQ(visit["paintsBefore"], "0");
+    EXPECT_EQ(visit["statusBefore"], "loading");
+    EXPECT_EQ(visit["loadingBefore"], "Loading firead…");
+    EXPECT_EQ(visit["titleBefore"], "firead — loading");
+    EXPECT_EQ(visit["statusAfter"], "running");
+    EXPECT_EQ(visit["loadingAfter"], "false");
+    EXPECT_EQ(visit["titleAfter"], "firead");
+}
+
+TEST(WebPageVisit, OpenedAsAFileSaysOnlyThatItMustBeServedAndHow) {
+    const PageVisit visit("file");
+    EXPECT_EQ(visit["shown"], "served");
+    EXPECT_NE(visit["text"].find("must be served"), std::string::npos) << visit["text"];
+    EXPECT_NE(visit["text"].find("tools/serve-web"), std::string::npos) << visit["text"];
+}
+
+TEST(WebPageVisit, ARefusedSettingIsShownFirstAndAloneWithTheWayBackToTheList) {
+    const PageVisit visit("refused");
+    EXPECT_EQ(visit["title"], "firead — exit 2");
+    EXPECT_EQ(visit["shown"], "refusal");
+    EXPECT_EQ(visit["problem"].rfind("firead: keys=: entry 1 \"400:1\"", 0), 0u)
+        << visit["problem"];
+    EXPECT_LT(std::stoi(visit["problemTop"]), 40);
+    EXPECT_EQ(visit["back"], "./ Back to all programs");
+    EXPECT_EQ(visit["scroll"], "390x844");
+}
+
+TEST(WebPageVisit, OnAPhoneNothingScrollsSidewaysAndThePictureIsAsWideAsTheScreen) {
+    const PageVisit visit("phone");
+    EXPECT_EQ(visit["view"], "390x844");
+    EXPECT_EQ(visit["runScroll"], "390x844");
+    EXPECT_EQ(visit["galleryScroll"].rfind("390x", 0), 0u) << visit["galleryScroll"];
+    const auto [left, top, right, bottom] = visit.box("picture");
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 390);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, 844);
+    EXPECT_NEAR((right - left) * 3, (bottom - top) * 4, 4) << visit["picture"];
+    // The bar and the line on keys and buttons are on the screen too.
+    EXPECT_EQ(visit["shown"], "stage bar name status esc fullscreen shot help console");
+}
+
+TEST(WebPageVisit, TheIconIsServed) {
+    const PageVisit visit("icon");
+    EXPECT_EQ(visit["icon"], "icon.svg");
+    EXPECT_EQ(visit["status"], "200");
+    EXPECT_EQ(visit["type"], "image/svg+xml");
+    EXPECT_EQ(visit["svg"], "true");
 }
 
 }  // namespace

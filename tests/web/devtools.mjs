@@ -1,6 +1,6 @@
 // Debian's chromium, headless, driven over the DevTools protocol on a pipe: no package needed.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -64,7 +64,9 @@ export class Browser {
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
   }
 
-  async newPage(width, height) {
+  // A page of `width` x `height` CSS pixels; `phone` emulates a phone's screen (its viewport
+  // taken from the page, three device pixels to a CSS pixel, touch).
+  async newPage(width, height, { phone = false } = {}) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId);
@@ -72,8 +74,41 @@ export class Browser {
     await page.send('Runtime.enable');
     await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
     await page.send('Emulation.setDeviceMetricsOverride',
-      { width, height, deviceScaleFactor: 1, mobile: false });
+      { width, height, deviceScaleFactor: phone ? 3 : 1, mobile: phone });
+    if (phone) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true });
     return page;
+  }
+
+  // The processor time (user and system, in seconds) that chromium and all its processes
+  // have used so far.
+  cpuSeconds() {
+    const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']));
+    const processes = new Map();  // pid -> { parent, ticks }
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+        // After the command's name in parentheses: state, parent, ..., utime (14), stime (15).
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        processes.set(Number(entry), { parent: Number(fields[1]),
+                                       ticks: Number(fields[11]) + Number(fields[12]) });
+      } catch {
+        // gone meanwhile
+      }
+    }
+    const ours = new Set([this.child.pid]);
+    for (let grown = true; grown;) {
+      grown = false;
+      for (const [pid, { parent }] of processes) {
+        if (!ours.has(pid) && ours.has(parent)) {
+          ours.add(pid);
+          grown = true;
+        }
+      }
+    }
+    let ticks = 0;
+    for (const pid of ours) ticks += processes.get(pid)?.ticks ?? 0;
+    return ticks / ticksPerSecond;
   }
 
   async close() {

@@ -48,7 +48,7 @@ try {
     problem: document.getElementById('problem').textContent,
     shot: document.getElementById('shot').href,
     download: document.getElementById('shot').download,
-    placed: ((screen) => screen.width + 'x' + screen.height + ' ' + screen.dataset.exact)(
+    placed: ((screen) => screen.dataset.placed + ' ' + screen.dataset.exact)(
       document.getElementById('screen')),
   })`);
   if (options.shot && report.shot.startsWith('data:image/png;base64,')) {

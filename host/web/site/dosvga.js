@@ -1,13 +1,23 @@
 // The dosvga page: the gallery of the five programs, or one program running in its module.
 'use strict';
 
-// The five programs, each with the key script of its picture and a line on it.
+// The five programs, each with the key script of its picture (and what that script does), a
+// line on it and how it ends.
 const programs = [
-  { name: 'firead', keys: '400:01', line: 'An animated fire in an 80 × 50 display of coloured blocks, with a line of advertisement text scrolling through it. Esc ends it.' },
-  { name: 'sineplot', keys: '', line: 'A two-variable sine map plotted 1,638 times while its parameter rises; it ends by itself after the last point.' },
-  { name: 'sinetrail', keys: '30000:01', line: 'The same map from fixed start values, a white trail on the 640 × 480 screen until Esc.' },
-  { name: 'mandala', keys: '20000:01', line: 'An eight-fold symmetric pattern that zooms pass by pass; without Esc it stops with run-time error 205 at pass 385.' },
-  { name: 'xyshade', keys: '307300:01', line: 'Every pixel of the 640 × 480 screen coloured by bits 8 to 11 of x · y, then a wait for Esc.' },
+  { name: 'firead', keys: '400:01', script: 'Esc at the 400th read of the key port',
+    line: 'An animated fire in an 80 × 50 display of coloured blocks, with a line of advertisement text scrolling through it.',
+    ends: 'Esc ends it.' },
+  { name: 'sineplot', keys: '', line: 'A two-variable sine map plotted 1,638 times while its parameter rises.',
+    ends: 'It reads no key and ends by itself after its last point.' },
+  { name: 'sinetrail', keys: '30000:01', script: 'Esc after 30,000 points',
+    line: 'The same map from fixed start values, a white trail on the 640 × 480 screen.',
+    ends: 'Esc ends it.' },
+  { name: 'mandala', keys: '20000:01', script: 'Esc in pass 16',
+    line: 'An eight-fold symmetric pattern that zooms pass by pass.',
+    ends: 'Esc ends it after the pass; without Esc it stops with run-time error 205 at pass 385.' },
+  { name: 'xyshade', keys: '307300:01', script: 'Esc after the last pixel',
+    line: 'Every pixel of the 640 × 480 screen coloured by bits 8 to 11 of x · y, then a wait for Esc.',
+    ends: 'Esc ends it, also while it draws.' },
 ];
 
 function showGallery() {
@@ -15,11 +25,13 @@ function showGallery() {
   for (const program of programs) {
     const item = document.createElement('li');
     const address = `?program=${program.name}`;
-    const scripted = program.keys ? `${address}&keys=${program.keys}` : address;
+    const scripted = `${address}&keys=${program.keys}`;
     item.innerHTML =
-      `<a href="${address}"><img src="pictures/${program.name}.png" alt="${program.name}"></a>` +
-      `<h2><a href="${address}">${program.name}</a></h2><p>${program.line}</p>` +
-      (program.keys ? `<p>The picture: <a href="${scripted}"><code>${scripted}</code></a></p>` : '');
+      `<a href="${address}" title="Run ${program.name}"><img src="pictures/${program.name}.png" alt="${program.name}"></a>` +
+      `<h2>${program.name}</h2><p>${program.line} ${program.ends}</p>` +
+      `<p><a href="${address}">Run ${program.name}</a>` +
+      (program.keys ? ` · <a href="${scripted}">Run it to this picture</a> (${program.script})` : '') +
+      '</p>';
     list.append(item);
   }
   document.getElementById('gallery').hidden = false;
@@ -101,17 +113,30 @@ function browserKeeps(event) {
          ['F5', 'F11', 'F12', 'Tab'].includes(event.code);
 }
 
-function runProgram(name, params) {
+function runProgram(program, params) {
+  const name = program.name;
+  const run = document.getElementById('run');
   const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
   const status = document.getElementById('status');
   const shotLink = document.getElementById('shot');
   const consoleText = document.getElementById('console');
   const problem = document.getElementById('problem');
-  document.getElementById('run').hidden = false;
+  run.hidden = false;
   document.getElementById('name').textContent = name;
-  document.title = name;
+  document.getElementById('ends').textContent = program.ends;
+  document.getElementById('loading').textContent = `Loading ${name}…`;
+  document.title = `${name} — loading`;
   shotLink.download = `${name}.png`;
+
+  // A problem before anything was shown (a refused setting) is all the page has to say.
+  function tell(line) {
+    if (counts.pictures === 0) {
+      run.classList.add('refused');
+      document.getElementById('refusal').hidden = false;
+    }
+    problem.textContent += (problem.textContent ? '\n' : '') + line;
+  }
 
   const module = {
     thisProgram: name,
@@ -119,78 +144,77 @@ function runProgram(name, params) {
     print: () => {},
     printErr: (line) => console.warn(line),
     onAbort: (what) => {
-      problem.hidden = false;
-      problem.textContent = `${name}: stopped: ${what}`;
+      tell(`${name}: stopped: ${what}`);
       status.textContent = 'stopped';
       document.title = `${name} — stopped`;
     },
   };
 
-  // What the module shows: its latest refresh, drawn on the next animation frame.
-  const picture = document.createElement('canvas');
-  const repeated = document.createElement('canvas');
+  // What the benchmark reads: refreshes made, pictures handed over and painted.
+  const counts = { refreshes: 0, pictures: 0, paints: 0 };
+  window.dosvgaCounts = counts;
+
+  // The latest picture, painted as soon as it arrives. Where the fit is a whole-number
+  // enlargement the canvas has the picture's own size and the browser repeats its pixels
+  // (image-rendering: pixelated); otherwise it has the size of the whole-number steps that fit,
+  // and the browser blends only the rest of the way.
   let latest = null;
-  let drawn = true;
   let placedFor = '';
+  let exact = true;
+  const source = document.createElement('canvas');
 
   function place() {
     const ratio = window.devicePixelRatio || 1;
     const areaWidth = Math.round(stage.clientWidth * ratio);
     const areaHeight = Math.round(stage.clientHeight * ratio);
     const key = `${latest.width}x${latest.height}@${areaWidth}x${areaHeight}`;
-    if (key === placedFor || !module._dosvga_fit_picture) return;
+    if (key === placedFor) return false;
     placedFor = key;
     const at = module._dosvga_fit_picture(latest.width, latest.height, areaWidth, areaHeight) >> 2;
-    const [x, y, width, height, repeatX, repeatY, exact] = module.HEAP32.subarray(at, at + 7);
-    screen.width = width;
-    screen.height = height;
+    const [x, y, width, height, repeatX, repeatY, whole] = module.HEAP32.subarray(at, at + 7);
+    exact = whole !== 0;
+    screen.width = exact ? latest.width : latest.width * repeatX;
+    screen.height = exact ? latest.height : latest.height * repeatY;
+    screen.classList.toggle('repeated', exact);
     Object.assign(screen.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
                                   width: `${width / ratio}px`, height: `${height / ratio}px` });
     screen.dataset.exact = exact ? 'yes' : 'no';
-    repeated.width = exact ? 0 : latest.width * repeatX;
-    repeated.height = exact ? 0 : latest.height * repeatY;
-    drawn = false;
+    screen.dataset.placed = `${width}x${height}`;
+    return true;
   }
 
-  // What the page's benchmark reads: refreshes made, pictures handed over and painted.
-  const counts = { refreshes: 0, pictures: 0, paints: 0 };
-  window.dosvgaCounts = counts;
-
-  function draw() {
-    requestAnimationFrame(draw);
-    if (!latest) return;
+  function paint() {
     place();
-    if (drawn) return;
-    drawn = true;
+    const context = screen.getContext('2d');
+    if (exact) {
+      context.putImageData(latest, 0, 0);
+    } else {
+      if (source.width !== latest.width || source.height !== latest.height) {
+        source.width = latest.width;
+        source.height = latest.height;
+      }
+      source.getContext('2d').putImageData(latest, 0, 0);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(source, 0, 0, screen.width, screen.height);
+    }
     if (++counts.paints === 1) {
       performance.mark('dosvga-first-paint');
+      document.getElementById('loading').hidden = true;
+      if (!ended) {
+        status.textContent = 'running';
+        document.title = name;
+      }
       // The picture takes the keys from the start, unless the focus went elsewhere meanwhile.
       if (!document.activeElement || document.activeElement === document.body) screen.focus();
     }
-    const context = screen.getContext('2d');
-    if (repeated.width === 0) {
-      context.imageSmoothingEnabled = false;
-      context.drawImage(picture, 0, 0, screen.width, screen.height);
-      return;
-    }
-    // Pixels repeated by whole steps, and only the remaining fraction blended.
-    const steps = repeated.getContext('2d');
-    steps.imageSmoothingEnabled = false;
-    steps.drawImage(picture, 0, 0, repeated.width, repeated.height);
-    context.imageSmoothingEnabled = true;
-    context.imageSmoothingQuality = 'low';  // bilinear: the rest of the step, at pixel edges only
-    context.drawImage(repeated, 0, 0, screen.width, screen.height);
   }
+  // The page's size changed: the picture is placed anew.
+  new ResizeObserver(() => { if (latest && module._dosvga_fit_picture) paint(); }).observe(stage);
 
   function showRgba(rgba, width, height) {
-    if (picture.width !== width || picture.height !== height) {
-      picture.width = width;
-      picture.height = height;
-    }
     ++counts.pictures;
     latest = new ImageData(new Uint8ClampedArray(rgba), width, height);
-    picture.getContext('2d').putImageData(latest, 0, 0);
-    drawn = false;
+    paint();
   }
 
   // Keys, as the picture receives them, wait here for the module's next turn.
@@ -288,7 +312,9 @@ function runProgram(name, params) {
           resume();
           return;
         }
-        timer = setTimeout(resume, ms);
+        // Timers count whole milliseconds and cut the rest: a wait rounded down would wake
+        // short of its end and be asked again and again for the fraction left.
+        timer = setTimeout(resume, Math.ceil(ms));
         if (wake) wakeOnKey = resume;
       });
     },
@@ -310,20 +336,20 @@ function runProgram(name, params) {
       });
     },
     console(byte) { consoleText.textContent += String.fromCharCode(byte); },
-    problem(line) {
-      problem.hidden = false;
-      problem.textContent += (problem.textContent ? '\n' : '') + line;
-    },
+    problem: tell,
     async ended(code) {
       performance.mark('dosvga-ended');
       ended = true;
       if (lastShot) showRgba(pictureRgba(lastShot), lastShot.width, lastShot.height);
       await shotReady;
+      document.getElementById('loading').hidden = true;
       status.textContent = `exit ${code}`;
       document.title = `${name} — exit ${code}`;
+      const again = document.getElementById('again');
+      again.href = location.href;
+      again.hidden = false;
     },
   };
-  requestAnimationFrame(draw);
 
   const script = document.createElement('script');
   script.src = `${name}.js`;
@@ -336,12 +362,16 @@ function runProgram(name, params) {
 
 const params = new URLSearchParams(location.search);
 const chosen = params.get('program');
-if (!chosen) {
+const program = programs.find((known) => known.name === chosen);
+if (location.protocol === 'file:') {
+  // Browsers load no modules from files: the one thing to say is how to serve the page.
+  document.getElementById('served').hidden = false;
+} else if (!chosen) {
   showGallery();
-} else if (!programs.some((program) => program.name === chosen)) {
+} else if (!program) {
   document.getElementById('gallery').hidden = false;
   document.querySelector('#gallery p').textContent = `There is no program "${chosen}".`;
   showGallery();
 } else {
-  runProgram(chosen, params);
+  runProgram(program, params);
 }
