@@ -1,13 +1,37 @@
 // The terminal host at the edges of a run: Ctrl+Z gives the shell its terminal back and fg
 // takes it again, a terminal that cannot draw is refused before anything is written to it,
-// and a plain console is drawn in the colours it has.
+// a plain console is drawn in the colours it has, and a terminal nobody reads never holds the
+// run up.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/pty_terminal.hpp"
 #include "tests/tmux_session.hpp"
 
 namespace {
 
+using e2e::PtyTerminal;
 using e2e::Tmux;
+using namespace std::chrono_literals;
+
+// firead in true colour on `terminal`, its shot to `shot`.
+testsupport::Process firead_on(const PtyTerminal& terminal, const std::string& shot) {
+    testsupport::StartOptions on_terminal;
+    on_terminal.terminal = terminal.far_side();
+    return testsupport::Process(testsupport::installed_path("firead"),
+                                {{"DOSVGA_HOST", "terminal"},
+                                 {"TERM", "xterm-256color"},
+                                 {"COLORTERM", "truecolor"},
+                                 {"DOSVGA_SHOT", shot}},
+                                {}, on_terminal);
+}
+
+constexpr std::string_view update_begins = "\x1b[?2026h", update_ends = "\x1b[?2026l";
 
 TEST(TerminalSuspend, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
     Tmux tmux{Tmux::Shell{}};
@@ -69,6 +93,61 @@ TEST(TerminalColours, APlainConsoleGetsItsSixteenColours) {
     tmux.tmux("send-keys -t t Escape");
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); }));
     EXPECT_EQ(tmux.ending(), "0 0 1");
+}
+
+// What a terminal was sent plays as whole refreshes that draw every cell of its 80 x 25, and
+// after the last one the main screen comes back with the cursor shown.
+void expect_whole_refreshes_then_given_back(const std::string& sent) {
+    const size_t first = sent.find(update_begins), last = sent.rfind(update_ends);
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(last, std::string::npos);
+    termscreen::Screen screen(80, 25, termscreen::Inks::rgb);
+    screen.write(std::string_view(sent).substr(first, last + update_ends.size() - first));
+    EXPECT_TRUE(screen.drawn()) << screen.error();
+    const std::string after = sent.substr(last + update_ends.size());
+    EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(after.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TerminalUnread, KeysAndSignalsAreActedOnAtOnceAndTheTerminalGivenBack) {
+    struct Stall {
+        const char* what;
+        int signal;  // 0: Esc is typed
+        bool read_again;
+        int status;
+    };
+    const Stall stalls[] = {{"Esc, then read again", 0, true, 0},
+                            {"SIGTERM, then read again", SIGTERM, true, 143},
+                            {"SIGTERM, never read again", SIGTERM, false, 143}};
+    for (const Stall& stall : stalls) {
+        SCOPED_TRACE(stall.what);
+        PtyTerminal terminal(80, 25);
+        const std::string shot = testsupport::temp_path("shot.png");
+        testsupport::Process firead = firead_on(terminal, shot);
+        ASSERT_TRUE(terminal.read_until(update_ends, 10s));
+        // Nobody reads: a few refreshes fill the terminal up.
+        std::this_thread::sleep_for(1s);
+        if (stall.signal == 0) {
+            terminal.type("\x1b");
+        } else {
+            kill(firead.pid(), stall.signal);
+        }
+        const auto acted = std::chrono::steady_clock::now();
+        // Acted on while still nobody reads: the run ends and its shot is written.
+        EXPECT_TRUE(e2e::await([&] { return std::filesystem::exists(shot); }, 1s, 10ms));
+        if (stall.read_again) {
+            EXPECT_TRUE(terminal.read_until("\x1b[?1049l", 1s));
+        }
+        const testsupport::RunResult result =
+            firead.wait(std::chrono::ceil<std::chrono::milliseconds>(
+                acted + 1s - std::chrono::steady_clock::now()));
+        ASSERT_FALSE(result.timed_out) << "not ended within a second";
+        EXPECT_EQ(result.exit_code, stall.status);
+        EXPECT_EQ(testsupport::read_png(shot).width, 320);
+        // The modes are back, whether or not the terminal reads.
+        EXPECT_EQ(terminal.modes().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
+        if (stall.read_again) expect_whole_refreshes_then_given_back(terminal.received());
+    }
 }
 
 }  // namespace

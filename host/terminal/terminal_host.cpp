@@ -1,11 +1,11 @@
 // The PC in a terminal: half-block cells in true or 256 colours, fitted to the terminal's
-// size, each refresh one synchronized update of the cells that changed.
+// size, each refresh one synchronized update of the cells that changed, sent only as fast as
+// the terminal takes it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -65,7 +65,7 @@ class TerminalHost final : public RealTimeHost {
         suspend_asked = 0;
         action.sa_handler = note_suspend;
         sigaction(SIGTSTP, &action, &previous_suspend_action_);
-        take_over_terminal(input_fd_, output_fd);
+        take_over_terminal(input_fd_, output_fd, output_);
         started_ = true;
         measure();
     }
@@ -79,16 +79,12 @@ class TerminalHost final : public RealTimeHost {
 
     void shutdown() override {
         if (std::exchange(started_, false)) {
-            if (std::exchange(title_pushed_, false)) write_all(output_fd, pop_title);
-            give_back_terminal();
+            if (std::exchange(title_pushed_, false)) output_.add(pop_title);
+            // What the program wrote goes to the terminal it was meant for, once it is back.
+            give_back_terminal(output_, held_console_);
+            held_console_.clear();
             sigaction(SIGWINCH, &previous_resize_action_, nullptr);
             sigaction(SIGTSTP, &previous_suspend_action_, nullptr);
-        }
-        // What the program wrote goes to the terminal it was meant for, now that it is back
-        // (unless it has been hung up).
-        if (!held_console_.empty() && !terminal_hung_up(output_fd)) {
-            std::fwrite(held_console_.data(), 1, held_console_.size(), stdout);
-            held_console_.clear();
         }
         HostBase::shutdown();
     }
@@ -97,12 +93,15 @@ class TerminalHost final : public RealTimeHost {
     // The held end says so in the terminal's title, as the window's does; the title the
     // terminal had is kept on its stack and put back at the end.
     void show_end(int code) override {
-        if (!std::exchange(title_pushed_, true)) write_all(output_fd, push_title);
+        if (!std::exchange(title_pushed_, true)) output_.add(push_title);
         set_title(settings().program_name + ": ended with status " + std::to_string(code) +
                   " (press a key to close)");
     }
 
     void take_input() override {
+        if (output_.try_flush() && owed_) {
+            if (const pc::Frame* frame = latest_frame()) show(*frame);
+        }
         if (suspend_asked != 0) suspend();
         if (resized != 0) refit();
         if (input_fd_ >= 0) {
@@ -125,22 +124,26 @@ class TerminalHost final : public RealTimeHost {
     void wait_for_input(Clock::time_point deadline) override {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return;
-        pollfd input{input_fd_, POLLIN, 0};
+        // Keys, or room for what waits to be written (no descriptor: not waited for).
+        pollfd ready[] = {{input_fd_, POLLIN, 0},
+                          {output_.empty() ? -1 : output_.fd(), POLLOUT, 0}};
         // A signal (a resize, an end) cuts the wait short, which is what it should do.
-        poll(&input, input_fd_ >= 0 ? 1 : 0, static_cast<int>(left.count()));
+        poll(ready, 2, static_cast<int>(left.count()));
     }
 
     Clock::time_point next_own_deadline() const override {
         return releases_.empty() ? Clock::time_point::max() : release_due_;
     }
 
-    // A terminal still busy with what it was sent skips this refresh: the next one it can take
-    // paints what changed since the last it was given, instead of a queue of stale pictures.
+    // A terminal that has not yet taken all of the last refresh skips this one: once it has,
+    // the latest picture paints what changed since the last it was given, instead of a queue of
+    // stale pictures.
     void show(const pc::Frame& frame) override {
-        pollfd output{output_fd, POLLOUT, 0};
-        if (poll(&output, 1, 0) == 0) return;
+        owed_ = !output_.try_flush();
+        if (owed_) return;
         CellGrid next = sample_cells(frame, columns_, rows_, depth_);
-        write_all(output_fd, paint_cells(shown_, next, depth_));
+        output_.add(paint_cells(shown_, next, depth_));
+        output_.try_flush();
         shown_ = std::move(next);
     }
 
@@ -150,10 +153,11 @@ class TerminalHost final : public RealTimeHost {
     static constexpr char pop_title[] = "\x1b[23;2t";
 
     // OSC 2, without the control characters a title cannot hold.
-    static void set_title(std::string title) {
+    void set_title(std::string title) {
         std::erase_if(title,
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-        write_all(output_fd, "\x1b]2;" + title + "\x1b\\");
+        output_.add("\x1b]2;" + title + "\x1b\\");
+        output_.try_flush();
     }
 
     void measure() {
@@ -168,7 +172,7 @@ class TerminalHost final : public RealTimeHost {
     // run; when the process goes on, the terminal is taken again and the picture drawn anew.
     void suspend() {
         suspend_asked = 0;
-        give_back_terminal();
+        give_back_terminal(output_);
         struct sigaction stop {
         }, ours{};
         stop.sa_handler = SIG_DFL;
@@ -176,14 +180,14 @@ class TerminalHost final : public RealTimeHost {
         sigaction(SIGTSTP, &stop, &ours);
         raise(SIGTSTP);  // returns once SIGCONT has arrived
         sigaction(SIGTSTP, &ours, nullptr);
-        take_over_terminal(input_fd_, output_fd);
+        take_over_terminal(input_fd_, output_fd, output_);
         refit();
     }
 
     void refit() {
         resized = 0;
         measure();
-        write_all(output_fd, "\x1b[0m\x1b[2J");
+        output_.add("\x1b[0m\x1b[2J");
         shown_ = {};
         if (const pc::Frame* frame = latest_frame()) show(*frame);
     }
@@ -230,7 +234,9 @@ class TerminalHost final : public RealTimeHost {
     int input_fd_ = -1;
     ColourDepth depth_ = ColourDepth::true_colour;
     int columns_ = 80, rows_ = 24;
-    CellGrid shown_;
+    PendingOutput output_;
+    CellGrid shown_;     // as the terminal has been sent it
+    bool owed_ = false;  // a refresh was skipped and the latest picture is still to be sent
     TerminalKeyReader keys_;
     std::vector<uint8_t> releases_;  // for the key still held, empty when none is
     TerminalKey held_;

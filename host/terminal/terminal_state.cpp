@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_state.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -7,8 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
+#include <string>
 
 namespace host {
 namespace {
@@ -16,53 +16,87 @@ namespace {
 // Alternate screen, no autowrap (the last cell must not scroll), cursor hidden, screen black.
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// A synchronized update's end, for one that a fault may have cut short.
+constexpr char update_end[] = "\x1b[?2026l";
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// How long the way back waits for a terminal that is not read.
+constexpr int give_back_wait_ms = 500;
 
 // Shared with the fault handler, so plain data only.
 volatile sig_atomic_t taken_over = 0;
 int saved_input_fd = -1;
-int saved_output_fd = -1;
+int saved_output_fd = -1;  // the description written to, which never blocks
+bool own_output = false;   // opened for the run; else the shared one, unblocked for the run
+int saved_output_flags = 0;
 bool have_saved_modes = false;
 termios saved_modes{};
 struct sigaction previous_actions[sizeof fault_signals / sizeof fault_signals[0]];
-
-void restore_now() {
-    if (taken_over == 0) return;
-    taken_over = 0;
-    if (terminal_hung_up(saved_output_fd)) return;
-    write_all(saved_output_fd, leave_sequence);
-    if (have_saved_modes) tcsetattr(saved_input_fd, TCSAFLUSH, &saved_modes);
-}
-
-void on_fault(int number) {
-    restore_now();
-    // SA_RESETHAND put the default action back; raised again, it ends the process as it would
-    // have without us.
-    raise(number);
-}
-
-}  // namespace
-
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-}
 
 bool terminal_hung_up(int fd) {
     pollfd terminal{fd, POLLOUT, 0};
     return poll(&terminal, 1, 0) == 1 && (terminal.revents & (POLLHUP | POLLERR)) != 0;
 }
 
-void take_over_terminal(int input_fd, int output_fd) {
+// A description of the terminal's own, opened again with O_NONBLOCK, so that the shell's
+// (shared with standard input and error) keeps its flags; where the terminal cannot be opened
+// again (one that belongs to another user), the shared one is unblocked for the run.
+int unblocked(int fd) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int own = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    own_output = own >= 0;
+    if (own_output) return own;
+    saved_output_flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, saved_output_flags | O_NONBLOCK);
+    return fd;
+}
+
+// The modes and the description as they were. Async-signal-safe. Keys typed during the run are
+// not left for the shell.
+void restore_modes() {
+    taken_over = 0;
+    if (have_saved_modes) {
+        tcsetattr(saved_input_fd, TCSANOW, &saved_modes);
+        tcflush(saved_input_fd, TCIFLUSH);
+    }
+    if (!own_output) fcntl(saved_output_fd, F_SETFL, saved_output_flags);
+}
+
+void restore_after_fault() {
+    if (taken_over == 0) return;
+    if (!terminal_hung_up(saved_output_fd)) {
+        const long deadline = monotonic_ms() + give_back_wait_ms;
+        write_until(saved_output_fd, update_end, deadline);
+        write_until(saved_output_fd, leave_sequence, deadline);
+    }
+    restore_modes();
+}
+
+void on_fault(int number) {
+    restore_after_fault();
+    // SA_RESETHAND put the default action back; raised again, it ends the process as it would
+    // have without us.
+    raise(number);
+}
+
+void reset_fault_actions() {
+    for (size_t i = 0; i < sizeof fault_signals / sizeof fault_signals[0]; ++i) {
+        sigaction(fault_signals[i], &previous_actions[i], nullptr);
+    }
+}
+
+// An exit that did not pass through the host's shutdown.
+void restore_at_exit() {
+    if (taken_over == 0) return;
+    restore_after_fault();
+    reset_fault_actions();
+}
+
+}  // namespace
+
+void take_over_terminal(int input_fd, int output_fd, PendingOutput& output) {
     if (taken_over != 0) return;
     saved_input_fd = input_fd;
-    saved_output_fd = output_fd;
+    saved_output_fd = unblocked(output_fd);
     have_saved_modes = input_fd >= 0 && tcgetattr(input_fd, &saved_modes) == 0;
     if (have_saved_modes) {
         termios raw = saved_modes;
@@ -71,10 +105,12 @@ void take_over_terminal(int input_fd, int output_fd) {
         raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
-        tcsetattr(input_fd, TCSAFLUSH, &raw);
+        // Not TCSAFLUSH, which would wait for the terminal to take what it was sent before.
+        tcsetattr(input_fd, TCSANOW, &raw);
+        tcflush(input_fd, TCIFLUSH);
     }
     static bool exit_hook = false;
-    if (!exit_hook) exit_hook = std::atexit(give_back_terminal) == 0;
+    if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
     struct sigaction action {};
     action.sa_handler = on_fault;
     sigemptyset(&action.sa_mask);
@@ -83,15 +119,22 @@ void take_over_terminal(int input_fd, int output_fd) {
         sigaction(fault_signals[i], &action, &previous_actions[i]);
     }
     taken_over = 1;
-    write_all(output_fd, enter_sequence);
+    output = PendingOutput(saved_output_fd);
+    output.add(enter_sequence);
+    output.try_flush();
 }
 
-void give_back_terminal() {
+void give_back_terminal(PendingOutput& output, std::string_view after) {
     if (taken_over == 0) return;
-    restore_now();
-    for (size_t i = 0; i < sizeof fault_signals / sizeof fault_signals[0]; ++i) {
-        sigaction(fault_signals[i], &previous_actions[i], nullptr);
+    if (!terminal_hung_up(saved_output_fd)) {
+        output.add(leave_sequence);
+        output.add(after);
+        output.flush_within(std::chrono::milliseconds(give_back_wait_ms));
     }
+    restore_modes();
+    reset_fault_actions();
+    if (own_output) close(saved_output_fd);
+    output = PendingOutput();
 }
 
 }  // namespace host

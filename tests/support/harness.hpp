@@ -32,6 +32,9 @@ struct StartOptions {
     std::string directory;       // its working directory; empty: the test's own
     bool output_unread = false;  // standard output a pipe whose reader has gone
     bool error_closed = false;   // standard error closed
+    // Standard input, output and error on this terminal (a pseudo-terminal's far side) instead,
+    // nothing captured; -1: the usual ones.
+    int terminal = -1;
 };
 
 // A started program: standard input /dev/null, standard output and error captured. The
@@ -52,7 +55,7 @@ class Process {
     // was read is still part of wait()'s result.
     bool await_output(const std::string& text, std::chrono::seconds limit);
     // Collects all output and the exit status; kills the program after `limit`.
-    RunResult wait(std::chrono::seconds limit = std::chrono::seconds(600));
+    RunResult wait(std::chrono::milliseconds limit = std::chrono::seconds(600));
 
   private:
     std::string out_so_far_;

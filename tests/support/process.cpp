@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "tests/support/harness.hpp"
@@ -67,6 +68,11 @@ Process::Process(const std::string& path, const Environment& env, const Argument
         posix_spawn_file_actions_addclose(&actions, 2);
     } else {
         posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    }
+    // Later actions win: the terminal takes the place of all three (the pipes then only see
+    // their ends).
+    if (options.terminal >= 0) {
+        for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions, options.terminal, fd);
     }
     if (!options.directory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
@@ -130,7 +136,7 @@ bool Process::await_output(const std::string& text, std::chrono::seconds limit) 
     return true;
 }
 
-RunResult Process::wait(std::chrono::seconds limit) {
+RunResult Process::wait(std::chrono::milliseconds limit) {
     RunResult result;
     result.out = std::move(out_so_far_);
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -166,9 +172,19 @@ RunResult Process::wait(std::chrono::seconds limit) {
         if (fd.fd >= 0) close(fd.fd);
     }
     out_fd_ = err_fd_ = -1;
+    // Output closed is not yet an end (a program on a terminal has no pipes to close).
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) fail("waitpid");
+    for (;;) {
+        const pid_t ended = waitpid(pid_, &status, result.timed_out ? 0 : WNOHANG);
+        if (ended == pid_) break;
+        if (ended < 0) {
+            if (errno != EINTR) fail("waitpid");
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            result.timed_out = true;
+            kill(pid_, SIGKILL);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     pid_ = -1;
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);

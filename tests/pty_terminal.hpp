@@ -1,0 +1,95 @@
+#pragma once
+// A pseudo-terminal of the test's own, of any size: a program runs on its far side (standard
+// input, output and error: testsupport::StartOptions::terminal), and the test reads what it is
+// sent, or stops reading, as a stalled connection or a pane nobody reads would, and types keys.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace e2e {
+
+class PtyTerminal {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    PtyTerminal(int columns, int rows) {
+        near_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[64];
+        if (near_ < 0 || grantpt(near_) != 0 || unlockpt(near_) != 0 ||
+            ptsname_r(near_, name, sizeof name) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        far_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        if (far_ < 0 || ioctl(near_, TIOCSWINSZ, &size) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+    }
+    ~PtyTerminal() {
+        close(far_);
+        close(near_);
+    }
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    // For the program (it stays open here too, so the terminal outlives it).
+    int far_side() const { return far_; }
+
+    // All the program has sent that was read.
+    const std::string& received() const { return received_; }
+    // Reads until what was received holds `text` after `from` (true), or `limit` has passed.
+    bool read_until(std::string_view text, std::chrono::milliseconds limit, size_t from = 0) {
+        const Clock::time_point deadline = Clock::now() + limit;
+        while (received_.find(text, from) == std::string::npos) {
+            if (!read_some(deadline)) return false;
+        }
+        return true;
+    }
+    // Reads whatever arrives for `period`.
+    void read_for(std::chrono::milliseconds period) {
+        const Clock::time_point deadline = Clock::now() + period;
+        while (read_some(deadline)) {
+        }
+    }
+
+    void type(std::string_view keys) const {
+        if (write(near_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+            throw std::runtime_error("the pseudo-terminal took no keys");
+        }
+    }
+    // The terminal's modes, as the program has set them or left them.
+    termios modes() const {
+        termios now{};
+        tcgetattr(far_, &now);
+        return now;
+    }
+
+  private:
+    // One read of what has arrived, waiting for it until `deadline`; false once that has passed.
+    bool read_some(Clock::time_point deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{near_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        char buffer[65536];
+        const ssize_t got = read(near_, buffer, sizeof buffer);
+        if (got > 0) received_.append(buffer, static_cast<size_t>(got));
+        return true;
+    }
+
+    int near_ = -1, far_ = -1;
+    std::string received_;
+};
+
+}  // namespace e2e
