@@ -5,11 +5,13 @@
 namespace host {
 namespace {
 
-// Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) cannot wait for a turn;
-// SIGPIPE is ignored, so that a reader gone from a pipe is only a failed write.
-constexpr int fixed_end_signals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2,
-                                     SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
-                                     SIGVTALRM, SIGPROF, SIGIO,     SIGPWR};
+// Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) cannot wait for a turn; SIGTRAP and SIGSYS
+// can, since nothing here raises them as faults (no breakpoints, no filter on system calls):
+// whoever sends them means to end the run. SIGPIPE is ignored, so that a reader gone from a
+// pipe is only a failed write.
+constexpr int fixed_end_signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                     SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
 volatile sig_atomic_t arrived = 0;
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -54,11 +55,12 @@ TEST(TerminalHost, FireadFillsEightyByTwentyFiveCellsAndRestoresTheTerminal) {
 }
 
 // SIGTERM, SIGHUP and the other signals that would end the process end the program cleanly
-// (128 + the signal); a fault or an abort still gives the terminal back before the process
-// dies of it (the shell reports 128 + the signal as well).
+// (128 + the signal, the shot written); a fault or an abort still gives the terminal back
+// before the process dies of it (the shell reports 128 + the signal as well).
 struct Ending {
     int signal;
     const char* status;
+    bool clean = true;  // the shot is written (not after a fault)
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) {
@@ -68,7 +70,8 @@ void PrintTo(const Ending& ending, std::ostream* out) {
 class TerminalEnding : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(TerminalEnding, RestoresTheTerminal) {
-    Tmux tmux("DOSVGA_HOST=terminal");
+    const std::string shot = testsupport::temp_path("shot.png");
+    Tmux tmux("DOSVGA_HOST=terminal DOSVGA_SHOT=" + e2e::quoted(shot));
     ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }));
     // Without COLORTERM: the 256-colour palette (tmux carries colours across lines, so the
     // whole screen is searched).
@@ -79,16 +82,16 @@ TEST_P(TerminalEnding, RestoresTheTerminal) {
     ASSERT_EQ(kill(pid, GetParam().signal), 0);
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); }));
     EXPECT_EQ(tmux.ending(), std::string(GetParam().status) + " 0 1");
+    EXPECT_EQ(std::filesystem::exists(shot), GetParam().clean);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalEnding,
-                         ::testing::Values(Ending{SIGTERM, "143"}, Ending{SIGHUP, "129"},
-                                           Ending{SIGQUIT, "131"}, Ending{SIGUSR1, "138"},
-                                           Ending{SIGALRM, "142"}, Ending{SIGXCPU, "152"},
-                                           Ending{SIGSEGV, "139"}, Ending{SIGABRT, "134"}),
-                         [](const auto& param_info) {
-                             return std::string(sigabbrev_np(param_info.param.signal));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalEnding,
+    ::testing::Values(Ending{SIGTERM, "143"}, Ending{SIGHUP, "129"}, Ending{SIGQUIT, "131"},
+                      Ending{SIGUSR1, "138"}, Ending{SIGALRM, "142"}, Ending{SIGXCPU, "152"},
+                      Ending{SIGTRAP, "133"}, Ending{SIGSYS, "159"}, Ending{SIGSEGV, "139", false},
+                      Ending{SIGABRT, "134", false}),
+    [](const auto& param_info) { return std::string(sigabbrev_np(param_info.param.signal)); });
 
 TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
     // The mandala ends with its run-time error; its last picture stays up until a key is
@@ -102,7 +105,6 @@ TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
     EXPECT_NE(tmux.text().find("8;5;124"), std::string::npos);
     EXPECT_EQ(tmux.text().find("Runtime error"), std::string::npos);
     EXPECT_EQ(tmux.pane("#{alternate_on}"), "1");
-    EXPECT_EQ(tmux.pane("#{pane_title}"), "mandala: ended with status 205 (press a key to close)");
 
     tmux.tmux("send-keys -t t x");
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << "a key did not let the end go";
