@@ -1,9 +1,11 @@
 // The window host is a plugin beside the programs: without it, or with a file there that is not
-// it, a window cannot start; that is one line and exit status 2, and the other hosts never
-// load it.
+// it (another library, the plugin cut short, a pipe), a window cannot start; that is one line
+// and exit status 2, and the other hosts never load it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,19 @@ fs::path some_other_library() {
     return info.dli_fname;
 }
 
+// The first `length` bytes of the installed plugin (counted from its end where negative).
+std::function<void(const fs::path&)> plugin_cut_to(long length) {
+    return [length](const fs::path& plugin) {
+        const std::string whole = testsupport::file_contents(
+            (fs::path(testsupport::installed_path("firead")).parent_path() / ".." /
+             DOSVGA_PLUGIN_DIR / "window-host.so")
+                .string());
+        ASSERT_GT(whole.size(), 50'000U);
+        std::ofstream(plugin, std::ios::binary)
+            << whole.substr(0, length >= 0 ? static_cast<size_t>(length) : whole.size() + length);
+    };
+}
+
 struct BrokenPlugin {
     const char* name;
     std::function<void(const fs::path& plugin)> place;
@@ -45,6 +60,14 @@ TEST(WindowPlugin, MissingOrNotThePluginCannotStart) {
         {"not_a_library", [](const fs::path& plugin) { std::ofstream(plugin) << "not code\n"; }},
         {"another_library",
          [](const fs::path& plugin) { fs::copy_file(some_other_library(), plugin); }},
+        // Cut in its ELF header, in its program headers, in the code it maps, in the section
+        // headers at its end.
+        {"cut_to_40_bytes", plugin_cut_to(40)},
+        {"cut_to_100_bytes", plugin_cut_to(100)},
+        {"cut_to_1000_bytes", plugin_cut_to(1000)},
+        {"cut_to_50000_bytes", plugin_cut_to(50'000)},
+        {"last_byte_cut", plugin_cut_to(-1)},
+        {"a_pipe", [](const fs::path& plugin) { ASSERT_EQ(mkfifo(plugin.c_str(), 0600), 0); }},
     };
     const e2e::VirtualDisplay display(640, 480);
     for (const BrokenPlugin& broken : cases) {
@@ -52,10 +75,13 @@ TEST(WindowPlugin, MissingOrNotThePluginCannotStart) {
         const fs::path prefix = program_in_own_prefix(broken.name);
         broken.place(prefix / DOSVGA_PLUGIN_DIR / "window-host.so");
         const fs::path shot = prefix / "shot.png";
-        const auto result = testsupport::run_executable((prefix / "bin" / "firead").string(),
-                                                        {{"DOSVGA_HOST", "window"},
-                                                         {"DISPLAY", display.name()},
-                                                         {"DOSVGA_SHOT", shot.string()}});
+        // A run the plugin did start would end at once.
+        testsupport::Process firead((prefix / "bin" / "firead").string(),
+                                    {{"DOSVGA_HOST", "window"},
+                                     {"DISPLAY", display.name()},
+                                     {"DOSVGA_KEYS", "5:01"},
+                                     {"DOSVGA_SHOT", shot.string()}});
+        const auto result = firead.wait(std::chrono::seconds(30));
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err.rfind("firead: window host: ", 0), 0u) << result.err;
