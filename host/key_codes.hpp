@@ -16,6 +16,10 @@ struct ScanBytes {
 // A key's set 1 make code; an extended key's carries this bit and goes behind an E0h prefix.
 inline constexpr uint16_t extended_key = 0x100;
 inline constexpr uint8_t esc_make_code = 0x01;
+// The left-hand modifiers, which a terminal's Ctrl, Alt and Shift are sent as.
+inline constexpr uint8_t left_ctrl_make_code = 0x1D;
+inline constexpr uint8_t left_alt_make_code = 0x38;
+inline constexpr uint8_t left_shift_make_code = 0x2A;
 
 // What the key with make code `code` sends going down (`pressed`) or up: the make code, or
 // the break code (bit 7 set), each behind E0h for an extended key.

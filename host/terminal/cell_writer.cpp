@@ -41,7 +41,8 @@ void ColourCode::put_number(uint32_t n) {
 }
 
 const ColourCodes::Codes& ColourCodes::of(uint32_t ink) {
-    Codes& known = known_[(ink * 2654435761u) >> 23];
+    constexpr uint32_t golden_ratio_multiplier = 2654435761u;  // 2^32 / phi, odd
+    Codes& known = known_[(ink * golden_ratio_multiplier) >> (32 - slot_bits)];
     if (known.ink != ink) known = {ink, {true, ink, depth_}, {false, ink, depth_}};
     return known;
 }

@@ -98,8 +98,10 @@ class ColourCodes {
     };
     const Codes& of(uint32_t ink);
 
+    // A table of 2^9 slots, an ink's slot the top bits of its multiplicative hash.
+    static constexpr int slot_bits = 9;
     ColourDepth depth_;
-    std::array<Codes, 512> known_{};
+    std::array<Codes, size_t{1} << slot_bits> known_{};
 };
 
 // The bytes of one SGR sequence setting colours whose parameters take these sizes (0: that

@@ -210,7 +210,9 @@ class TerminalHost final : public RealTimeHost {
         const struct {
             bool held;
             uint16_t code;
-        } modifiers[] = {{key.ctrl, 0x1D}, {key.alt, 0x38}, {key.shift, 0x2A}};
+        } modifiers[] = {{key.ctrl, left_ctrl_make_code},
+                         {key.alt, left_alt_make_code},
+                         {key.shift, left_shift_make_code}};
         for (const auto& m : modifiers) {
             if (m.held) add(down, m.code, false);
         }
