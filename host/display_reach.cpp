@@ -1,12 +1,15 @@
 #include "host/display_reach.hpp"
 
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "host/settings.hpp"
@@ -15,27 +18,64 @@
 namespace host {
 namespace {
 
-constexpr int connect_timeout_ms = 1000;
+using Clock = std::chrono::steady_clock;
+
+// How long a display has to answer, from the first connection tried to the reply.
+constexpr auto answer_time = std::chrono::seconds(1);
 constexpr int x_tcp_port_base = 6000;
 
-// Connects and closes the connection again. A blocking connect that gives up after the timeout:
-// a server that is busy accepting others keeps a Unix socket's caller waiting, where a
-// non-blocking one would fail at once.
-bool answers(int family, const sockaddr* address, socklen_t length) {
+// What a client says first and a server answers at once: an X connection setup (byte order
+// 'l', little-endian; protocol 11.0; no authorization), or Wayland's sync on the display
+// object (object 1, opcode 0, 12 bytes, a new callback object 2), in the machine's own order.
+const std::string x_greeting{'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+std::string wayland_greeting() {
+    const uint32_t words[] = {1, 12u << 16, 2};
+    return std::string(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+// Until `events` can be had on `fd`, false once `deadline` has passed. A signal that is
+// caught (none is, before a host starts) only shortens one round.
+bool await_events(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd watched{fd, events, 0};
+        const int ready = poll(&watched, 1, static_cast<int>(left.count()));
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
+// Connects, says `greeting` and waits for the first byte of the reply, all before `deadline`:
+// a server that accepts and then stays silent (stopped, or hung) does not answer. A blocking
+// connect that gives up at the deadline: a server that is busy accepting others keeps a Unix
+// socket's caller waiting, where a non-blocking one would fail at once.
+bool answers(int family, const sockaddr* address, socklen_t length, const std::string& greeting,
+             Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::microseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
     const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    const timeval timeout{connect_timeout_ms / 1000, connect_timeout_ms % 1000 * 1000};
+    const timeval timeout{static_cast<time_t>(left.count() / 1'000'000),
+                          static_cast<suseconds_t>(left.count() % 1'000'000)};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    int connected;
-    do {
-        connected = connect(fd, address, length);
-    } while (connected != 0 && errno == EINTR);
+    // An interrupted connect goes on by itself; writable once it is through.
+    const bool connected = connect(fd, address, length) == 0 ||
+                           (errno == EINTR && await_events(fd, POLLOUT, deadline));
+    char reply;
+    const bool answered = connected &&
+                          send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                              static_cast<ssize_t>(greeting.size()) &&
+                          await_events(fd, POLLIN, deadline) &&
+                          recv(fd, &reply, 1, MSG_DONTWAIT) == 1;
     close(fd);
-    return connected == 0;
+    return answered;
 }
 
 // A path socket, or with `abstract` the same name in Linux's abstract namespace.
-bool unix_socket_answers(const std::string& path, bool abstract) {
+bool unix_socket_answers(const std::string& path, bool abstract, const std::string& greeting,
+                         Clock::time_point deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const size_t offset = abstract ? 1 : 0;
@@ -43,10 +83,11 @@ bool unix_socket_answers(const std::string& path, bool abstract) {
     std::memcpy(address.sun_path + offset, path.data(), path.size());
     // With its NUL, or behind the abstract namespace's leading NUL: one byte more either way.
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-    return answers(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length);
+    return answers(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), length, greeting,
+                   deadline);
 }
 
-bool tcp_answers(const std::string& host, int port) {
+bool tcp_answers(const std::string& host, int port, Clock::time_point deadline) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
@@ -56,7 +97,7 @@ bool tcp_answers(const std::string& host, int port) {
     }
     bool any = false;
     for (const addrinfo* a = found; a != nullptr && !any; a = a->ai_next) {
-        any = answers(a->ai_family, a->ai_addr, a->ai_addrlen);
+        any = answers(a->ai_family, a->ai_addr, a->ai_addrlen, x_greeting, deadline);
     }
     freeaddrinfo(found);
     return any;
@@ -73,16 +114,21 @@ bool x_display_answers(const std::string& display) {
         number.size() > 5) {
         return false;
     }
+    const Clock::time_point deadline = Clock::now() + answer_time;
     if (host.empty() || host == "unix") {
         const std::string path = "/tmp/.X11-unix/X" + number;
-        return unix_socket_answers(path, true) || unix_socket_answers(path, false);
+        return unix_socket_answers(path, true, x_greeting, deadline) ||
+               unix_socket_answers(path, false, x_greeting, deadline);
     }
-    return tcp_answers(host, x_tcp_port_base + std::stoi(number));
+    return tcp_answers(host, x_tcp_port_base + std::stoi(number), deadline);
 }
 
 bool wayland_display_answers(const std::string& display, const std::string& runtime_dir) {
-    if (display[0] == '/') return unix_socket_answers(display, false);
-    return !runtime_dir.empty() && unix_socket_answers(runtime_dir + "/" + display, false);
+    const std::string path = display[0] == '/'     ? display
+                             : runtime_dir.empty() ? ""
+                                                   : runtime_dir + "/" + display;
+    return !path.empty() &&
+           unix_socket_answers(path, false, wayland_greeting(), Clock::now() + answer_time);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Whether a display server answers where DISPLAY (X11) or WAYLAND_DISPLAY point, found as a
-// window library finds it: a connection is opened and closed again, waiting at most a second
-// for each.
+// window library finds it: a connection is opened, the client's first request sent and the
+// server's first reply awaited, then closed again; each variable's display has a second to
+// answer. The wait ends at once on a signal left to its default, as before any host starts.
 #include <string>
 
 namespace host {

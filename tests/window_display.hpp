@@ -44,12 +44,18 @@ class VirtualDisplay {
     }
     ~VirtualDisplay() { end(SIGTERM); }
     const std::string& name() const { return name_; }
-    // Ends the server with `signal` (SIGKILL: as if it crashed) and waits for it.
+    // Ends the server with `signal` (SIGKILL: as if it crashed) and waits for it; a stopped
+    // one is continued to take it.
     void end(int signal) {
         if (pid_ <= 0) return;
         kill(pid_, signal);
+        kill(pid_, SIGCONT);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
+    }
+    // Stops the server (SIGSTOP): its sockets still take connections, and nothing answers.
+    void stop() {
+        if (pid_ > 0) kill(pid_, SIGSTOP);
     }
 
   private:
