@@ -5,11 +5,6 @@
 
 namespace host {
 
-uint8_t widen_dac_component(uint8_t component) {
-    const auto c = static_cast<uint8_t>(component & 0x3F);
-    return static_cast<uint8_t>((c << 2) | (c >> 4));
-}
-
 IndexedImage frame_picture(const pc::Frame& frame) {
     IndexedImage picture;
     picture.width = frame.width;
@@ -26,9 +21,8 @@ IndexedImage frame_picture(const pc::Frame& frame) {
     }
     picture.palette_size = static_cast<int>(frame.dac.size());
     for (size_t i = 0; i < frame.dac.size(); ++i) {
-        picture.palette[i] = {widen_dac_component(frame.dac[i].red),
-                              widen_dac_component(frame.dac[i].green),
-                              widen_dac_component(frame.dac[i].blue)};
+        picture.palette[i] = {pc::widened(frame.dac[i].red), pc::widened(frame.dac[i].green),
+                              pc::widened(frame.dac[i].blue)};
     }
     // A 4:3 screen shows W x H pixels each (4 / W) / (3 / H) as wide as tall, so there are
     // 3W : 4H pixels per unit across : down (6 : 5 for 320 x 200, 1 : 1 for 640 x 480).

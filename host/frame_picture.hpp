@@ -6,9 +6,6 @@
 
 namespace host {
 
-// A 6-bit DAC component as 8 bits: c << 2 | c >> 4, so 63 becomes 255.
-uint8_t widen_dac_component(uint8_t component);
-
 IndexedImage frame_picture(const pc::Frame& frame);
 
 }  // namespace host

@@ -8,12 +8,13 @@ namespace host {
 namespace {
 
 TEST(FramePicture, WidensEachSixBitComponent) {
-    EXPECT_EQ(widen_dac_component(0), 0);
-    EXPECT_EQ(widen_dac_component(1), 4);
-    EXPECT_EQ(widen_dac_component(16), 65);
-    EXPECT_EQ(widen_dac_component(42), 170);
-    EXPECT_EQ(widen_dac_component(63), 255);
-    EXPECT_EQ(widen_dac_component(64 + 5), widen_dac_component(5));  // the DAC keeps 6 bits
+    EXPECT_EQ(pc::widened(0), 0);
+    EXPECT_EQ(pc::widened(1), 4);
+    EXPECT_EQ(pc::widened(16), 65);
+    EXPECT_EQ(pc::widened(42), 170);
+    EXPECT_EQ(pc::widened(63), 255);
+    EXPECT_EQ(pc::widened(64 + 5), pc::widened(5));  // the DAC keeps 6 bits
+    EXPECT_EQ(pc::rgb888({63, 16, 1}), 0xFF4104u);
 }
 
 TEST(FramePicture, ShowsDoubledLinesOnceWithTallPixels) {

@@ -12,6 +12,19 @@ struct DacEntry {
     uint8_t red = 0, green = 0, blue = 0;  // 6-bit components, 0..63
 };
 
+// A 6-bit component as 8 bits over the whole range: c << 2 | c >> 4, so 63 becomes 255. Only the
+// low six bits count, as the DAC keeps only those.
+constexpr uint8_t widened(uint8_t component) {
+    const auto c = static_cast<uint8_t>(component & 0x3F);
+    return static_cast<uint8_t>((c << 2) | (c >> 4));
+}
+
+// An entry's colour as 0xRRGGBB, its components widened.
+constexpr uint32_t rgb888(const DacEntry& entry) {
+    return uint32_t{widened(entry.red)} << 16 | uint32_t{widened(entry.green)} << 8 |
+           widened(entry.blue);
+}
+
 struct Frame {
     static constexpr int max_width = 720;
     static constexpr int max_height = 480;

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/frame_picture.hpp"
-
 namespace host {
 namespace {
 
@@ -127,10 +125,13 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     grid.columns = std::max(columns, 0);
     grid.rows = std::max(rows, 0);
     const int half_rows = 2 * grid.rows;
-    const auto ink_of = [depth](uint8_t r, uint8_t g, uint8_t b) -> uint32_t {
+    const auto ink_of = [depth](uint32_t rgb) -> uint32_t {
+        const auto r = static_cast<uint8_t>(rgb >> 16);
+        const auto g = static_cast<uint8_t>(rgb >> 8);
+        const auto b = static_cast<uint8_t>(rgb);
         switch (depth) {
             case ColourDepth::true_colour:
-                return uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+                return rgb;
             case ColourDepth::palette_256:
                 return nearest_256(r, g, b);
             case ColourDepth::palette_16:
@@ -138,7 +139,7 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
         }
         return nearest_16(r, g, b);
     };
-    const uint32_t black = ink_of(0, 0, 0);
+    const uint32_t black = ink_of(0);
     grid.inks.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(half_rows), black);
     const int width = frame.width;
     const int height = frame.picture_height();
@@ -150,10 +151,7 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     std::array<uint8_t, 256> same_ink;
     std::array<std::pair<uint32_t, int>, 256> by_ink;
     for (size_t i = 0; i < inks.size(); ++i) {
-        const uint8_t r = widen_dac_component(frame.dac[i].red);
-        const uint8_t g = widen_dac_component(frame.dac[i].green);
-        const uint8_t b = widen_dac_component(frame.dac[i].blue);
-        inks[i] = ink_of(r, g, b);
+        inks[i] = ink_of(pc::rgb888(frame.dac[i]));
         by_ink[i] = {inks[i], static_cast<int>(i)};
     }
     std::sort(by_ink.begin(), by_ink.end());

@@ -34,9 +34,7 @@ std::unique_ptr<pc::Frame> block_frame() {
 }
 
 uint32_t rgb_of(const pc::Frame& frame, int index) {
-    const pc::DacEntry& e = frame.dac[static_cast<size_t>(index)];
-    auto widen = [](uint8_t c) { return static_cast<uint32_t>((c << 2) | (c >> 4)); };
-    return widen(e.red) << 16 | widen(e.green) << 8 | widen(e.blue);
+    return pc::rgb888(frame.dac[static_cast<size_t>(index)]);
 }
 
 TEST(CellPicture, BlockLayoutLandsOnEightyByTwentyFiveCells) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/program.hpp"
-#include "host/frame_picture.hpp"
 #include "host/window/picture_scaler.hpp"
 #include "pc/machine.hpp"
 
@@ -38,9 +37,7 @@ std::unique_ptr<pc::Frame> drawn_picture() {
 double exact_share(const pc::Frame& frame, Size window) {
     std::array<uint32_t, 256> colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = 0xFF000000u | uint32_t{host::widen_dac_component(frame.dac[i].red)} << 16 |
-                     uint32_t{host::widen_dac_component(frame.dac[i].green)} << 8 |
-                     host::widen_dac_component(frame.dac[i].blue);
+        colours[i] = 0xFF000000u | pc::rgb888(frame.dac[i]);
     }
     std::set<uint32_t> used;
     const size_t size = static_cast<size_t>(frame.width) * frame.height;

@@ -104,9 +104,7 @@ class WindowHost final : public RealTimeHost {
 
     void show(const pc::Frame& frame) override {
         for (size_t i = 0; i < colours_.size(); ++i) {
-            colours_[i] = 0xFF000000u | uint32_t{widen_dac_component(frame.dac[i].red)} << 16 |
-                          uint32_t{widen_dac_component(frame.dac[i].green)} << 8 |
-                          widen_dac_component(frame.dac[i].blue);
+            colours_[i] = 0xFF000000u | pc::rgb888(frame.dac[i]);
         }
         present();
     }
