@@ -18,7 +18,7 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
     const char* text = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             text = usage.help;
         } else if (argument == "--version") {
             if (!text) text = usage.version;

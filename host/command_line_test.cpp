@@ -53,6 +53,8 @@ TEST(CommandLineAnswer, HelpAndVersionAnswerHelpWinningInAnyOrder) {
         {{"--version", "--help"}, usage.help},
         {{"--help", "--version"}, usage.help},
         {{"--help", "--help"}, usage.help},
+        {{"-h"}, usage.help},
+        {{"--version", "-h"}, usage.help},
     };
     for (const auto& c : cases) {
         const Answer run = answer(c.args);

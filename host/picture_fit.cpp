@@ -36,9 +36,13 @@ WindowSize window_size_for(int picture_width, int desktop_width, int desktop_hei
     // k times the picture's width across, and three quarters of that down.
     const long times = std::min(static_cast<long>(desktop_width) / picture_width,
                                 4L * desktop_height / (3L * picture_width));
-    if (times < 1) return largest_four_by_three(desktop_width, desktop_height);
-    return {static_cast<int>(picture_width * times),
-            static_cast<int>(3 * picture_width * times / 4)};
+    const auto height = static_cast<int>(3 * picture_width * times / 4);
+    // A whole-number size that would leave the window under two thirds of the height is too
+    // small a window: the largest 4:3 area, fitted sharply, shows more of the picture.
+    if (times < 1 || 3L * height < 2L * desktop_height) {
+        return largest_four_by_three(desktop_width, desktop_height);
+    }
+    return {static_cast<int>(picture_width * times), height};
 }
 
 Placement fit_picture(int picture_width, int picture_height, int window_width, int window_height) {

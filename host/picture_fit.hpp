@@ -18,8 +18,9 @@ struct WindowSize {
 
 // The window a picture `picture_width` pixels wide opens at: its largest whole-number 4:3
 // enlargement (1280 x 960 for 640 across, 1600 x 1200 for 320) that fits the desktop's usable
-// area, or the largest 4:3 area there when not even one time fits. An unknown desktop (zero
-// or less) counts as 1024 x 768.
+// area, or the largest 4:3 area there when that enlargement would be under two thirds of the
+// area's height (or not even one time fits). An unknown desktop (zero or less) counts as
+// 1024 x 768.
 WindowSize window_size_for(int picture_width, int desktop_width, int desktop_height);
 
 }  // namespace host

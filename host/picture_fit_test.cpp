@@ -48,7 +48,7 @@ struct SizeCase {
 
 class WindowSizeFor : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(WindowSizeFor, TakesTheLargestWholeEnlargementThatFits) {
+TEST_P(WindowSizeFor, TakesTheLargestWholeEnlargementThatFitsWhereItIsLargeEnough) {
     const SizeCase& c = GetParam();
     const host::WindowSize size =
         host::window_size_for(c.picture_width, c.desktop_width, c.desktop_height);
@@ -68,11 +68,16 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowSizeFor,
                              // A panel takes some height: one step less.
                              SizeCase{320, 1920, 1170, {1280, 960}},
                              SizeCase{640, 1920, 1080, {1280, 960}},
-                             SizeCase{640, 1366, 768, {640, 480}},
                              SizeCase{320, 1024, 768, {960, 720}},
+                             // Once would be under two thirds of the height: the largest 4:3
+                             // area instead (640 x 480 on a 1280 x 1024 screen with a panel).
+                             SizeCase{640, 1280, 930, {1240, 930}},
+                             SizeCase{640, 1366, 768, {1024, 768}},
+                             // Two thirds exactly still takes the whole number.
+                             SizeCase{640, 1280, 720, {640, 480}},
                              // Smaller than the picture: the largest 4:3 area.
                              SizeCase{640, 600, 400, {533, 400}},
                              // Unknown: as if 1024 x 768.
-                             SizeCase{640, 0, 0, {640, 480}}, SizeCase{320, -1, 900, {960, 720}}));
+                             SizeCase{640, 0, 0, {1024, 768}}, SizeCase{320, -1, 900, {960, 720}}));
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,13 @@ std::string entry_path(const std::string& prefix, const std::string& program) {
     return prefix + "/share/applications/dosvga-" + program + ".desktop";
 }
 
+const int icon_sizes[] = {16, 32, 48, 64, 128, 256};
+
+std::string icon_path(const std::string& prefix, int size, const std::string& program) {
+    const std::string square = std::to_string(size) + "x" + std::to_string(size);
+    return prefix + "/share/icons/hicolor/" + square + "/apps/dosvga-" + program + ".png";
+}
+
 void expect_valid(const std::string& path) {
     const auto result = testsupport::run_executable("/usr/bin/desktop-file-validate", {}, {path});
     EXPECT_EQ(result.exit_code, 0) << path << "\n" << result.out << result.err;
@@ -53,9 +61,10 @@ TEST(MenuEntries, ValidEntryPerProgramNamingItsInstalledProgramAndIcon) {
         EXPECT_EQ(keys["Exec"], testsupport::installed_path(program));
         EXPECT_EQ(access(keys["Exec"].c_str(), X_OK), 0) << keys["Exec"];
         EXPECT_EQ(keys["Icon"], "dosvga-" + program);
-        EXPECT_TRUE(std::filesystem::exists(stage + "/share/icons/hicolor/128x128/apps/" +
-                                            keys["Icon"] + ".png"))
-            << keys["Icon"];
+        EXPECT_EQ(keys["StartupWMClass"], program);  // the window's class
+        for (const int size : icon_sizes) {
+            EXPECT_TRUE(std::filesystem::exists(icon_path(stage, size, program))) << size;
+        }
     }
 }
 
@@ -83,25 +92,37 @@ Rgba read_rgba(const std::string& path) {
     return result;
 }
 
-// The picture, shown at 4:3 across the icon with clear bands above and below, keeps the
-// picture's mean colour: the icon is made of that picture and nothing else.
+// The picture, shown at 4:3 across the icon with clear bands above and below, at every size.
+// Where it is whole and bright enough to need no help it keeps the picture's mean colour: the
+// icon is made of that picture and nothing else.
 TEST(MenuEntries, IconIsTheProgramsPictureAtFourByThree) {
     for (const std::string program : programs) {
-        const Rgba icon =
-            read_rgba(stage + "/share/icons/hicolor/128x128/apps/dosvga-" + program + ".png");
-        ASSERT_EQ(icon.width, 128) << program;
-        ASSERT_EQ(icon.height, 128) << program;
+        for (const int size : icon_sizes) {
+            const Rgba icon = read_rgba(icon_path(stage, size, program));
+            ASSERT_EQ(icon.width, size) << program;
+            ASSERT_EQ(icon.height, size) << program;
+            const int top = (size - size * 3 / 4) / 2;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const bool inside = y >= top && y < top + size * 3 / 4;
+                    ASSERT_EQ(icon.pixels[(static_cast<size_t>(y) * size + x) * 4 + 3],
+                              inside ? 255 : 0)
+                        << program << " " << size << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+    for (const std::string program : {"firead", "xyshade"}) {
+        const Rgba icon = read_rgba(icon_path(stage, 128, program));
         std::array<double, 3> icon_mean{};
-        for (int y = 0; y < 128; ++y) {
+        for (int y = 16; y < 112; ++y) {
             for (int x = 0; x < 128; ++x) {
                 const uint8_t* p = &icon.pixels[(static_cast<size_t>(y) * 128 + x) * 4];
-                const bool inside = y >= 16 && y < 112;
-                ASSERT_EQ(p[3], inside ? 255 : 0) << program << " at " << x << "," << y;
-                for (size_t k = 0; k < 3 && inside; ++k) icon_mean[k] += p[k] / (128.0 * 96);
+                for (size_t k = 0; k < 3; ++k) icon_mean[k] += p[k] / (128.0 * 96);
             }
         }
         const testsupport::Picture picture =
-            testsupport::read_png(DOSVGA_SOURCE_DIR "/docs/" + program + ".png");
+            testsupport::read_png(DOSVGA_SOURCE_DIR "/docs/" + std::string(program) + ".png");
         std::array<double, 3> picture_mean{};
         for (const uint8_t index : picture.pixels) {
             for (size_t k = 0; k < 3; ++k) {
@@ -112,6 +133,23 @@ TEST(MenuEntries, IconIsTheProgramsPictureAtFourByThree) {
         for (size_t k = 0; k < 3; ++k) {
             EXPECT_NEAR(icon_mean[k], picture_mean[k], 0.5) << program << " channel " << k;
         }
+    }
+}
+
+// At 32 px, where a menu shows them, even the sparse pictures (thin points and lines on black)
+// show: the brightest channel of the band's pixels is at least an eighth of full on average.
+TEST(MenuEntries, IconsAreLegibleAt32Pixels) {
+    for (const std::string program : programs) {
+        const Rgba icon = read_rgba(icon_path(stage, 32, program));
+        ASSERT_EQ(icon.width, 32) << program;
+        double brightness = 0;
+        for (int y = 4; y < 28; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const uint8_t* p = &icon.pixels[(static_cast<size_t>(y) * 32 + x) * 4];
+                brightness += std::max({p[0], p[1], p[2]}) / (32.0 * 24);
+            }
+        }
+        EXPECT_GE(brightness, 32) << program;
     }
 }
 

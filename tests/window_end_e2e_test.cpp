@@ -223,4 +223,19 @@ TEST(WindowEnd, AHeldWindowDestroyedByAnotherClientEndsWithTheProgramsOwnStatus)
     }
 }
 
+// Desktops match a window to its menu entry by the window's class: the entries' StartupWMClass
+// is the program's name (see the menu entries' tests).
+TEST(WindowClass, IsTheProgramsName) {
+    e2e::VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    testsupport::Process sineplot(testsupport::installed_path("sineplot"), in_window(display));
+    const std::string id = e2e::await_window(display.name(), "^sineplot: ended");
+    ASSERT_FALSE(id.empty()) << "no window saying that sineplot has ended";
+    const std::string by_class = e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) +
+                                                     " xdotool search --class '^sineplot$'");
+    EXPECT_EQ(by_class, id + "\n");
+    e2e::type_into(display.name(), id, "space");
+    EXPECT_EQ(sineplot.wait(std::chrono::seconds(20)).exit_code, 0);
+}
+
 }  // namespace

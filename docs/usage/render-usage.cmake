@@ -212,4 +212,5 @@ string(SUBSTRING "${summary}" 1 -1 rest)
 string(TOUPPER "${first}" first)
 file(WRITE "${OUT_DIR}/dosvga-${PROGRAM}.desktop.in"
   "[Desktop Entry]\nType=Application\nName=${PROGRAM}\nComment=${first}${rest}\n"
-  "Exec=@dosvga_exec@\nIcon=dosvga-${PROGRAM}\nTerminal=false\nCategories=${category};\n")
+  "Exec=@dosvga_exec@\nIcon=dosvga-${PROGRAM}\nTerminal=false\nCategories=${category};\n"
+  "StartupWMClass=${PROGRAM}\n")

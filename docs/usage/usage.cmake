@@ -24,16 +24,20 @@ endfunction()
 function(dosvga_program_menu_entry name)
   set(out ${CMAKE_BINARY_DIR}/usage)
   set(picture ${CMAKE_SOURCE_DIR}/docs/${name}.png)
-  set(icon ${out}/dosvga-${name}.png)
-  file(MAKE_DIRECTORY ${out})
-  add_custom_command(
-    OUTPUT ${icon}
-    COMMAND dosvga_make_icon ${picture} ${icon} 128
-    DEPENDS dosvga_make_icon ${picture}
-    COMMENT "Making the icon of ${name}"
-    VERBATIM)
-  add_custom_target(${name}_icon ALL DEPENDS ${icon})
-  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+  set(icons "")
+  foreach(size 16 32 48 64 128 256)
+    set(icon ${out}/icons/${size}/dosvga-${name}.png)
+    file(MAKE_DIRECTORY ${out}/icons/${size})
+    add_custom_command(
+      OUTPUT ${icon}
+      COMMAND dosvga_make_icon ${picture} ${icon} ${size}
+      DEPENDS dosvga_make_icon ${picture}
+      COMMENT "Making the ${size} px icon of ${name}"
+      VERBATIM)
+    list(APPEND icons ${icon})
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(${name}_icon ALL DEPENDS ${icons})
   install(CODE "
     get_filename_component(prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
     set(program \"\${prefix}/${CMAKE_INSTALL_BINDIR}/${name}\")
