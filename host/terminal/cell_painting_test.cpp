@@ -91,10 +91,11 @@ TEST(CellPainting, TheTerminalShowsExactlyTheNextPicture) {
     }
 }
 
-// Each colour is sent only when the pen does not have it, in the shortest form that is exactly
-// it; each cell is drawn by the glyph that needs the fewest colours sent, this cell's and the
-// next one's; the cursor crosses unchanged cells by painting them again where that is shorter,
-// and by the shortest movement.
+// Each case's painting sends a colour only when the pen does not have it, in the shortest form
+// that is exactly it, draws each cell by the glyph that needs the fewest colours sent, this
+// cell's and the next one's, and crosses unchanged cells by painting them again where that is
+// shorter, and by the shortest movement. The painter may find other ways, none longer, and the
+// terminal must show the picture exactly.
 TEST(CellPainting, SendsFewBytesForTheSamePicture) {
     const std::string upper = "\xe2\x96\x80", lower = "\xe2\x96\x84", full = "\xe2\x96\x88";
     const uint32_t a = 0x102030, b = 0x405060, z = 0x0A0B0C;
@@ -105,7 +106,9 @@ TEST(CellPainting, SendsFewBytesForTheSamePicture) {
     struct Case {
         const char* name;
         CellGrid shown, next;
-        std::string expected;  // between the synchronized update's marks
+        // One painting of it, between the synchronized update's marks: the painter's may differ
+        // but must not be longer.
+        std::string as_short_as;
         ColourDepth depth = ColourDepth::true_colour;
     };
     const Case cases[] = {
@@ -144,10 +147,11 @@ TEST(CellPainting, SendsFewBytesForTheSamePicture) {
          "\x1b[H\x1b[90;41m" + lower + "\x1b[96;40m" + upper,
          ColourDepth::palette_16},
     };
+    const size_t marks = std::string("\x1b[?2026h\x1b[?2026l").size();
     for (const Case& c : cases) {
-        EXPECT_EQ(host::paint_cells(c.shown, c.next, c.depth),
-                  "\x1b[?2026h" + c.expected + "\x1b[?2026l")
-            << c.name;
+        const std::string painted = host::paint_cells(c.shown, c.next, c.depth);
+        EXPECT_LE(painted.size(), marks + c.as_short_as.size())
+            << c.name << ": " << testing::PrintToString(painted);
         EXPECT_EQ(mismatch(c.shown, c.next, c.depth), "") << c.name;
     }
 }
