@@ -1,7 +1,7 @@
 // The terminal host at the edges of a run: Ctrl+Z gives the shell its terminal back and fg
 // takes it again, a terminal that cannot draw is refused before anything is written to it,
-// a plain console is drawn in the colours it has, and a terminal nobody reads never holds the
-// run up.
+// a plain console is drawn in the colours it has, a terminal nobody reads never holds the run
+// up, and a huge one costs no more than the picture.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -147,6 +147,35 @@ TEST(TerminalUnread, KeysAndSignalsAreActedOnAtOnceAndTheTerminalGivenBack) {
         // The modes are back, whether or not the terminal reads.
         EXPECT_EQ(terminal.modes().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
         if (stall.read_again) expect_whole_refreshes_then_given_back(terminal.received());
+    }
+}
+
+// The most the program ever held in memory, in KB.
+long peak_kilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST(TerminalHuge, AHugeTerminalCostsNoMoreThanThePictureAndSignalsStillEndTheRun) {
+    for (const int size : {65535, 20000}) {
+        SCOPED_TRACE(std::to_string(size) + " x " + std::to_string(size));
+        PtyTerminal terminal(size, size);
+        testsupport::Process firead = firead_on(terminal, testsupport::temp_path("shot.png"));
+        ASSERT_TRUE(terminal.read_until(update_ends, 10s));
+        terminal.read_for(500ms);  // a few refreshes more
+        // A few MB (some tens with the sanitizers); a grid of the whole terminal took GBs.
+        EXPECT_LT(peak_kilobytes(firead.pid()), 128 * 1024);
+        kill(firead.pid(), SIGTERM);
+        const auto acted = std::chrono::steady_clock::now();
+        terminal.read_for(300ms);
+        const testsupport::RunResult result =
+            firead.wait(std::chrono::ceil<std::chrono::milliseconds>(
+                acted + 1s - std::chrono::steady_clock::now()));
+        ASSERT_FALSE(result.timed_out) << "not ended within a second";
+        EXPECT_EQ(result.exit_code, 143);
     }
 }
 

@@ -2,10 +2,11 @@
 // A terminal's screen read back as the terminal host's cells: each cell's upper and lower
 // colour. The unit tests play the bytes the host writes onto it; the tmux tests read what a pane
 // shows (capture-pane -e -N). It takes what those bytes may hold and nothing more: cursor
-// movements, carriage returns and line feeds, SGR colours, and the four glyphs cells are drawn
-// with (upper and lower half block, full block, space). Anything else, a movement off the
-// screen, a relative one from a column that is not known, or a line feed that would scroll, is
-// an error: the screen stops there and says why.
+// movements, carriage returns and line feeds, SGR colours, the erase of the whole screen (in
+// the background colour), and the four glyphs cells are drawn with (upper and lower half block,
+// full block, space). Anything else, a movement off the screen, a relative one from a column
+// that is not known, or a line feed that would scroll, is an error: the screen stops there and
+// says why.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -169,6 +170,10 @@ class Screen {
                 break;
             case 'd':
                 move(n - 1, column_);
+                break;
+            case 'J':
+                if (numbers[0] != 2) return fail("an erase of part of the screen"), end + 1;
+                std::fill(cells_.begin(), cells_.end(), background_);
                 break;
             default:
                 fail(std::string("CSI ") + final);

@@ -22,8 +22,10 @@ struct Choice {
 // row instead saves a fraction of a per cent of firead's bytes for three times the work.
 class CellPainter {
   public:
-    CellPainter(const CellGrid& grid, ColourDepth depth)
-        : grid_(grid), writer_(grid.columns, depth) {}
+    CellPainter(const CellGrid& grid, ColourDepth depth) : grid_(grid), writer_(grid, depth) {}
+
+    // The screen around the grid black, before anything is painted on it.
+    void erase_around(uint32_t black) { writer_.erase(black); }
 
     std::string paint(const std::vector<Cursor>& cells) {
         Cell next = cells.empty() ? Cell{} : cell_at(cells.front());
@@ -127,7 +129,7 @@ class CellPainter {
 }  // namespace
 
 std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth depth) {
-    const bool redraw_all = shown.columns != next.columns || shown.rows != next.rows;
+    const bool redraw_all = !shown.same_place(next);
     std::vector<Cursor> changed;
     for (int row = 0; row < next.rows; ++row) {
         for (int column = 0; column < next.columns; ++column) {
@@ -137,7 +139,9 @@ std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth
             }
         }
     }
-    return "\x1b[?2026h" + CellPainter(next, depth).paint(changed) + "\x1b[?2026l";
+    CellPainter painter(next, depth);
+    if (redraw_all && !next.fills_screen()) painter.erase_around(black_ink(depth));
+    return "\x1b[?2026h" + painter.paint(changed) + "\x1b[?2026l";
 }
 
 }  // namespace host

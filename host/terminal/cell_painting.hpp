@@ -12,7 +12,8 @@
 namespace host {
 
 // The bytes that turn `shown` into `next` on the terminal, one synchronized update; cells that
-// did not change are not written. An empty `shown` (or one of another size) redraws all.
+// did not change are not written. An empty `shown` (or one of another size or place) redraws
+// all, after erasing the screen in black where the grid does not fill it.
 std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth depth);
 
 }  // namespace host

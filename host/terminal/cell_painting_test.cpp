@@ -156,4 +156,59 @@ TEST(CellPainting, SendsFewBytesForTheSamePicture) {
     }
 }
 
+// A grid that does not fill the screen (one bigger than the picture has pixels) is drawn at its
+// place, with the screen around it erased in black; an update in the same place sends only what
+// changed.
+TEST(CellPainting, AGridSmallerThanTheScreenIsDrawnInItsPlaceOnBlack) {
+    struct Place {
+        int left, top, right, bottom;
+    };
+    const Place places[] = {{2, 1, 1, 2}, {3, 0, 0, 1}, {0, 2, 2, 0}};
+    struct Depth {
+        ColourDepth depth;
+        termscreen::Inks read_as;
+        std::vector<uint32_t> colours;
+    };
+    const Depth depths[] = {
+        {ColourDepth::true_colour, termscreen::Inks::rgb, {0x102030, 0x405060, 0xFFFF55}},
+        {ColourDepth::palette_256, termscreen::Inks::palette, {196, 231, 67}},
+        {ColourDepth::palette_16, termscreen::Inks::palette, {9, 14, 7}},
+    };
+    for (const Place& place : places) {
+        for (const Depth& d : depths) {
+            std::vector<uint32_t> inks(12);
+            for (size_t i = 0; i < inks.size(); ++i) inks[i] = d.colours[i * 7 % 3];
+            CellGrid next = grid_of(3, 2, inks);
+            next.left = place.left;
+            next.top = place.top;
+            next.right = place.right;
+            next.bottom = place.bottom;
+            CellGrid changed = next;
+            changed.inks[4] = d.colours[(changed.inks[4] == d.colours[0]) ? 1 : 0];
+            const int columns = place.left + 3 + place.right, rows = place.top + 2 + place.bottom;
+            termscreen::Screen screen(columns, rows, d.read_as);
+            const auto expect_shown = [&](const CellGrid& grid) {
+                ASSERT_EQ(screen.error(), "");
+                for (int row = 0; row < rows; ++row) {
+                    for (int column = 0; column < columns; ++column) {
+                        const int x = column - place.left, y = row - place.top;
+                        const bool inside = x >= 0 && x < 3 && y >= 0 && y < 2;
+                        const uint32_t black = host::black_ink(d.depth);
+                        EXPECT_EQ(screen.upper(column, row), inside ? grid.upper(x, y) : black)
+                            << column << ", " << row;
+                        EXPECT_EQ(screen.lower(column, row), inside ? grid.lower(x, y) : black)
+                            << column << ", " << row;
+                    }
+                }
+            };
+            screen.write(host::paint_cells({}, next, d.depth));
+            expect_shown(next);
+            const std::string update = host::paint_cells(next, changed, d.depth);
+            EXPECT_EQ(update.find("J"), std::string::npos) << update;
+            screen.write(update);
+            expect_shown(changed);
+        }
+    }
+}
+
 }  // namespace

@@ -48,6 +48,22 @@ Lab lab_of(int red, int green, int blue) {
             0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
 }
 
+// The ink of a colour 0xRRGGBB: itself in true colour, else the nearest palette number.
+uint32_t ink_of(ColourDepth depth, uint32_t rgb) {
+    const auto r = static_cast<uint8_t>(rgb >> 16);
+    const auto g = static_cast<uint8_t>(rgb >> 8);
+    const auto b = static_cast<uint8_t>(rgb);
+    switch (depth) {
+        case ColourDepth::true_colour:
+            return rgb;
+        case ColourDepth::palette_256:
+            return nearest_256(r, g, b);
+        case ColourDepth::palette_16:
+            break;
+    }
+    return nearest_16(r, g, b);
+}
+
 }  // namespace
 
 ColourDepth colour_depth_from(const char* colorterm, const char* term) {
@@ -120,30 +136,26 @@ int exact_palette_number(uint32_t rgb) {
     return -1;
 }
 
+uint32_t black_ink(ColourDepth depth) {
+    return ink_of(depth, 0);
+}
+
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth) {
-    CellGrid grid;
-    grid.columns = std::max(columns, 0);
-    grid.rows = std::max(rows, 0);
-    const int half_rows = 2 * grid.rows;
-    const auto ink_of = [depth](uint32_t rgb) -> uint32_t {
-        const auto r = static_cast<uint8_t>(rgb >> 16);
-        const auto g = static_cast<uint8_t>(rgb >> 8);
-        const auto b = static_cast<uint8_t>(rgb);
-        switch (depth) {
-            case ColourDepth::true_colour:
-                return rgb;
-            case ColourDepth::palette_256:
-                return nearest_256(r, g, b);
-            case ColourDepth::palette_16:
-                break;
-        }
-        return nearest_16(r, g, b);
-    };
-    const uint32_t black = ink_of(0);
-    grid.inks.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(half_rows), black);
     const int width = frame.width;
     const int height = frame.picture_height();
-    if (width == 0 || height == 0 || grid.columns == 0 || grid.rows == 0) return grid;
+    columns = std::max(columns, 0);
+    rows = std::max(rows, 0);
+    CellGrid grid;
+    grid.columns = std::min(columns, width);
+    grid.rows = std::min(rows, (height + 1) / 2);
+    grid.left = (columns - grid.columns) / 2;
+    grid.top = (rows - grid.rows) / 2;
+    grid.right = columns - grid.columns - grid.left;
+    grid.bottom = rows - grid.rows - grid.top;
+    const int half_rows = 2 * grid.rows;
+    grid.inks.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(half_rows),
+                     black_ink(depth));
+    if (grid.columns == 0 || grid.rows == 0) return grid;
 
     // Each DAC index counts as the first index drawn in the same ink, so that a half cell
     // weighs colours as the terminal will show them.
@@ -151,7 +163,7 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     std::array<uint8_t, 256> same_ink;
     std::array<std::pair<uint32_t, int>, 256> by_ink;
     for (size_t i = 0; i < inks.size(); ++i) {
-        inks[i] = ink_of(pc::rgb888(frame.dac[i]));
+        inks[i] = ink_of(depth, pc::rgb888(frame.dac[i]));
         by_ink[i] = {inks[i], static_cast<int>(i)};
     }
     std::sort(by_ink.begin(), by_ink.end());

@@ -26,11 +26,23 @@ uint8_t nearest_256(uint8_t red, uint8_t green, uint8_t blue);
 // left out: terminals let their users choose those.
 int exact_palette_number(uint32_t rgb);
 
+// Black, as an ink of `depth`: the colour around the picture.
+uint32_t black_ink(ColourDepth depth);
+
 struct CellGrid {
     int columns = 0, rows = 0;
     // One ink per half cell, row-major over columns x (2 * rows): 0xRRGGBB in true colour,
     // a palette number in 256 or 16 colours.
     std::vector<uint32_t> inks;
+    // Where the grid lies on the screen: the cells the screen has beyond it on each side, all
+    // black (0: the grid reaches that edge).
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    bool fills_screen() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+    bool same_place(const CellGrid& other) const {
+        return columns == other.columns && rows == other.rows && left == other.left &&
+               top == other.top && right == other.right && bottom == other.bottom;
+    }
 
     uint32_t upper(int column, int row) const { return inks[index(column, 2 * row)]; }
     uint32_t lower(int column, int row) const { return inks[index(column, 2 * row + 1)]; }
@@ -40,7 +52,10 @@ struct CellGrid {
     }
 };
 
-// Fits the frame's picture into columns x rows cells, centred on black. Each half cell covers
+// Fits the frame's picture into a screen of columns x rows cells, centred on black. The grid
+// has no more cells than the picture has pixels, whatever the screen's size: a picture pixel
+// takes one half cell at most, and a screen bigger than that holds the grid in its middle.
+// Each half cell covers
 // an area of the picture: one colour where the area is all one, else the area's most frequent
 // colour other than the picture's background (its most frequent colour), so that a line
 // thinner than a half cell still shows.

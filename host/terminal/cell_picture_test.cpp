@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,6 +64,40 @@ TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
         const uint32_t expected = column >= 7 && column < 73 ? 0xFFFFFFu : 0u;
         EXPECT_EQ(grid.upper(column, 12), expected) << column;
         EXPECT_EQ(grid.lower(column, 0), expected) << column;
+    }
+}
+
+// A screen with more cells than the picture has pixels gets a grid of no more cells than that,
+// in its middle, each half cell one picture pixel at most.
+TEST(CellPicture, AHugeScreenGetsNoMoreCellsThanThePictureHasPixels) {
+    const auto frame = block_frame();  // 320 x 200
+    struct Case {
+        int columns, rows, grid_columns, grid_rows;
+    };
+    const Case cases[] = {{65535, 65535, 320, 100},
+                          {400, 121, 320, 100},
+                          {65535, 25, 320, 25},
+                          {81, 65535, 81, 100},
+                          {80, 25, 80, 25}};
+    for (const Case& c : cases) {
+        const host::CellGrid grid =
+            host::sample_cells(*frame, c.columns, c.rows, ColourDepth::true_colour);
+        const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+        EXPECT_EQ(grid.columns, c.grid_columns) << size;
+        EXPECT_EQ(grid.rows, c.grid_rows) << size;
+        EXPECT_EQ(grid.inks.size(), 2u * static_cast<size_t>(grid.columns * grid.rows)) << size;
+        EXPECT_EQ(grid.left + grid.columns + grid.right, c.columns) << size;
+        EXPECT_EQ(grid.top + grid.rows + grid.bottom, c.rows) << size;
+        EXPECT_LE(std::abs(grid.left - grid.right), 1) << size;
+        EXPECT_LE(std::abs(grid.top - grid.bottom), 1) << size;
+    }
+    const host::CellGrid grid = host::sample_cells(*frame, 65535, 65535, ColourDepth::true_colour);
+    for (int row = 0; row < 100; ++row) {
+        for (int column = 0; column < 320; ++column) {
+            ASSERT_EQ(grid.upper(column, row), rgb_of(*frame, (column / 4 + 2 * row / 4) % 256));
+            ASSERT_EQ(grid.lower(column, row),
+                      rgb_of(*frame, (column / 4 + (2 * row + 1) / 4) % 256));
+        }
     }
 }
 

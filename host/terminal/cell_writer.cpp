@@ -48,6 +48,8 @@ const ColourCodes::Codes& ColourCodes::of(uint32_t ink) {
 }
 
 void CellWriter::draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t lower) {
+    column += left_;
+    row += top_;
     const Cursor to{row, column};
     if (cursor_ != to) shortest_move(cursor_, to).append_to(out_);
     const Pen pen = pen_for(glyph, upper, lower, pen_);
@@ -64,7 +66,14 @@ void CellWriter::draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t
     pen_ = pen;
     // Autowrap is off: after the last column the cursor waits at the edge, where terminals do
     // not agree on its column.
-    cursor_ = {row, column + 1 < columns_ ? column + 1 : -1};
+    cursor_ = {row, column + 1 < screen_columns_ ? column + 1 : -1};
+}
+
+void CellWriter::erase(uint32_t ink) {
+    out_ += "\x1b[";
+    out_ += codes_.background(ink).text();
+    out_ += "m\x1b[2J";
+    pen_.background = ink;
 }
 
 }  // namespace host

@@ -111,22 +111,33 @@ inline size_t sgr_size(size_t foreground, size_t background) {
     return 3 + foreground + background + (foreground != 0 && background != 0 ? 1 : 0);
 }
 
+// Draws the cells of a grid at its place on the screen; columns and rows are the grid's.
 class CellWriter {
   public:
-    CellWriter(int columns, ColourDepth depth) : columns_(columns), codes_(depth) {}
+    CellWriter(const CellGrid& grid, ColourDepth depth)
+        : left_(grid.left),
+          top_(grid.top),
+          screen_columns_(grid.left + grid.columns + grid.right),
+          codes_(depth) {}
 
     // Draws (column, row) with `glyph`, after moving there if the cursor is elsewhere.
     void draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t lower);
+    // The whole screen in `ink` (terminals erase in the background colour).
+    void erase(uint32_t ink);
 
-    Cursor cursor() const { return cursor_; }
+    // On the grid; past its right edge, the column after it (or -1 at the screen's edge).
+    Cursor cursor() const {
+        return {cursor_.row < 0 ? -1 : cursor_.row - top_,
+                cursor_.column < 0 ? -1 : cursor_.column - left_};
+    }
     Pen pen() const { return pen_; }
     ColourCodes& codes() { return codes_; }
     const std::string& bytes() const { return out_; }
 
   private:
-    int columns_;
+    int left_, top_, screen_columns_;
     ColourCodes codes_;
-    Cursor cursor_;
+    Cursor cursor_;  // on the screen
     Pen pen_;
     std::string out_;
 };
