@@ -16,6 +16,9 @@ namespace host {
 // Where the PC is shown: a window, a terminal, or nowhere.
 enum class HostKind : uint8_t { window, terminal, headless };
 
+// How the terminal host draws the picture: as the terminal's answers say, or as chosen.
+enum class TerminalPictures : uint8_t { asked, kitty, cells };
+
 // Everything the environment sets (DOSVGA_*), parsed and checked before the program starts.
 struct HostSettings {
     std::string program_name;  // window title, from argv[0]
@@ -25,6 +28,7 @@ struct HostSettings {
     std::string record_path;                                    // DOSVGA_RECORD, empty: none
     uint64_t speed = 0;    // DOSVGA_SPEED ops per emulated ms, 0: unlimited
     DisplayReach display;  // for a window: the display that answers, or why none does
+    TerminalPictures terminal_pictures = TerminalPictures::asked;  // DOSVGA_TERMINAL
 };
 
 class Host : public pc::HostLink {

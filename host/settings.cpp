@@ -11,9 +11,9 @@
 namespace host {
 namespace {
 
-const char* const known_variables[] = {"DOSVGA_HOST",     "DOSVGA_KEYS",    "DOSVGA_SHOT",
-                                       "DOSVGA_RECORD",   "DOSVGA_SPEED",   "DISPLAY",
-                                       "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+const char* const known_variables[] = {"DOSVGA_HOST",   "DOSVGA_KEYS",     "DOSVGA_SHOT",
+                                       "DOSVGA_RECORD", "DOSVGA_SPEED",    "DOSVGA_TERMINAL",
+                                       "DISPLAY",       "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
 HostKind host_kind(const Surroundings& surroundings) {
     const std::string chosen = surroundings.variable("DOSVGA_HOST");
@@ -27,6 +27,14 @@ HostKind host_kind(const Surroundings& surroundings) {
     // A display that does not answer counts as none.
     if (!surroundings.display.driver.empty()) return HostKind::window;
     return surroundings.stdout_is_terminal ? HostKind::terminal : HostKind::headless;
+}
+
+TerminalPictures terminal_pictures(const std::string& chosen) {
+    if (chosen.empty()) return TerminalPictures::asked;
+    if (chosen == "kitty") return TerminalPictures::kitty;
+    if (chosen == "cells") return TerminalPictures::cells;
+    throw SettingsError("DOSVGA_TERMINAL: unknown way " + shown_value(chosen) +
+                        " (kitty or cells)");
 }
 
 // Counted operations per emulated millisecond: from one (a crawl) to 10^9 (far beyond what
@@ -60,6 +68,7 @@ HostSettings parse_settings(const Surroundings& surroundings) {
     settings.record_path = surroundings.variable("DOSVGA_RECORD");
     const std::string speed_text = surroundings.variable("DOSVGA_SPEED");
     if (!speed_text.empty()) settings.speed = speed(speed_text);
+    settings.terminal_pictures = terminal_pictures(surroundings.variable("DOSVGA_TERMINAL"));
     return settings;
 }
 

@@ -51,6 +51,18 @@ TEST(Settings, ADisplayThatDoesNotAnswerCountsAsNoneUnlessAWindowIsAskedFor) {
     EXPECT_EQ(asked.display.problem, problem);
 }
 
+TEST(Settings, TerminalPicturesAreAskedForOrChosen) {
+    const std::pair<const char*, TerminalPictures> cases[] = {
+        {"", TerminalPictures::asked},
+        {"kitty", TerminalPictures::kitty},
+        {"cells", TerminalPictures::cells},
+    };
+    for (const auto& [value, pictures] : cases) {
+        EXPECT_EQ(parse_settings(with({{"DOSVGA_TERMINAL", value}})).terminal_pictures, pictures)
+            << value;
+    }
+}
+
 TEST(Settings, RefusesAnUnknownHost) {
     try {
         parse_settings(with({{"DOSVGA_HOST", "Window"}}));

@@ -30,6 +30,7 @@ TEST(Settings, RefusedBeforeTheProgramRuns) {
          "DOSVGA_HOST: unknown host \"vga\" (window, terminal or headless)"},
         {{{"DOSVGA_SPEED", "x"}},
          "DOSVGA_SPEED: \"x\" is not a whole number of operations per millisecond"},
+        {{{"DOSVGA_TERMINAL", "Kitty"}}, "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty or cells)"},
     };
     for (const Refused& c : cases) {
         const std::string shot = temp_path("shot.png");

@@ -1,6 +1,7 @@
-// The PC in a terminal: half-block cells in true or 256 colours, fitted to the terminal's
-// size, each refresh one synchronized update of the cells that changed, sent only as fast as
-// the terminal takes it.
+// The PC in a terminal: the exact picture through the kitty graphics protocol where the
+// terminal has it, else half-block cells in true or 256 colours, fitted to the terminal's size,
+// each refresh one synchronized update of what changed, sent only as fast as the terminal
+// takes it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -15,7 +16,9 @@
 
 #include "host/real_time_host.hpp"
 #include "host/terminal/cell_painting.hpp"
+#include "host/terminal/kitty_picture.hpp"
 #include "host/terminal/terminal_keys.hpp"
+#include "host/terminal/terminal_query.hpp"
 #include "host/terminal/terminal_state.hpp"
 
 namespace host {
@@ -57,6 +60,13 @@ class TerminalHost final : public RealTimeHost {
         }
         input_fd_ = isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;
         depth_ = colour_depth_from(std::getenv("COLORTERM"), std::getenv("TERM"));
+        const TerminalPictures pictures = settings().terminal_pictures;
+        if (pictures == TerminalPictures::asked) {
+            answers_ = ask_terminal(STDIN_FILENO, output_fd);
+            kitty_ = answers_.kitty_graphics;
+        } else {
+            kitty_ = pictures == TerminalPictures::kitty;
+        }
         RealTimeHost::start(machine);
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
@@ -79,6 +89,7 @@ class TerminalHost final : public RealTimeHost {
 
     void shutdown() override {
         if (std::exchange(started_, false)) {
+            if (kitty_) output_.add(kitty_picture_.erase());
             if (std::exchange(title_pushed_, false)) output_.add(pop_title);
             // What the program wrote goes to the terminal it was meant for, once it is back.
             give_back_terminal(output_, held_console_);
@@ -141,6 +152,11 @@ class TerminalHost final : public RealTimeHost {
     void show(const pc::Frame& frame) override {
         owed_ = !output_.try_flush();
         if (owed_) return;
+        if (kitty_ && area_.cell_width > 0) {
+            output_.add(kitty_picture_.show(frame, area_));
+            output_.try_flush();
+            return;
+        }
         CellGrid next = sample_cells(frame, columns_, rows_, depth_);
         output_.add(paint_cells(shown_, next, depth_));
         output_.try_flush();
@@ -166,12 +182,20 @@ class TerminalHost final : public RealTimeHost {
             columns_ = size.ws_col;
             rows_ = size.ws_row;
         }
+        // The cell size in pixels: from the window's size where the terminal gives it, else
+        // as the terminal answered; without it no picture can be placed, and cells are drawn.
+        area_ = {columns_, rows_, answers_.cell_width, answers_.cell_height};
+        if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+            area_.cell_width = size.ws_xpixel / columns_;
+            area_.cell_height = size.ws_ypixel / rows_;
+        }
     }
 
     // Ctrl+Z: while the process is stopped the shell has the terminal as it was before the
     // run; when the process goes on, the terminal is taken again and the picture drawn anew.
     void suspend() {
         suspend_asked = 0;
+        if (kitty_) output_.add(kitty_picture_.erase());
         give_back_terminal(output_);
         struct sigaction stop {
         }, ours{};
@@ -187,6 +211,7 @@ class TerminalHost final : public RealTimeHost {
     void refit() {
         resized = 0;
         measure();
+        if (kitty_) output_.add(kitty_picture_.erase());
         output_.add("\x1b[0m\x1b[2J");
         shown_ = {};
         if (const pc::Frame* frame = latest_frame()) show(*frame);
@@ -239,6 +264,10 @@ class TerminalHost final : public RealTimeHost {
     PendingOutput output_;
     CellGrid shown_;     // as the terminal has been sent it
     bool owed_ = false;  // a refresh was skipped and the latest picture is still to be sent
+    TerminalAnswers answers_;
+    bool kitty_ = false;  // the picture through the kitty graphics protocol, else cells
+    CellArea area_;
+    KittyPicture kitty_picture_;
     TerminalKeyReader keys_;
     std::vector<uint8_t> releases_;  // for the key still held, empty when none is
     TerminalKey held_;

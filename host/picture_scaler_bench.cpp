@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/window/picture_scaler.hpp"
+#include "host/picture_scaler.hpp"
 
 namespace {
 

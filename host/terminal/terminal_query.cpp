@@ -1,0 +1,103 @@
+#include "host/terminal/terminal_query.hpp"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/terminal/pending_output.hpp"
+
+namespace host {
+namespace {
+
+constexpr auto longest_wait = std::chrono::milliseconds(200);
+
+// The numbers of a reply's parameters "a;b;c".
+std::vector<int> numbers_of(std::string_view parameters) {
+    std::vector<int> numbers;
+    for (size_t from = 0; from <= parameters.size();) {
+        size_t to = parameters.find(';', from);
+        if (to == std::string_view::npos) to = parameters.size();
+        numbers.push_back(std::atoi(std::string(parameters.substr(from, to - from)).c_str()));
+        from = to + 1;
+    }
+    return numbers;
+}
+
+// Finds the first control sequence in `replies` that starts with `opening`, goes on with
+// digits and semicolons and ends with `final`; `parameters` gets what lies between.
+bool find_sequence(std::string_view replies, std::string_view opening, char final,
+                   std::string_view& parameters) {
+    constexpr std::string_view parameters_allowed = "0123456789;";
+    for (size_t at = replies.find(opening); at != std::string_view::npos;
+         at = replies.find(opening, at + 1)) {
+        const size_t start = at + opening.size();
+        const size_t end = replies.find_first_not_of(parameters_allowed, start);
+        if (end != std::string_view::npos && replies[end] == final) {
+            parameters = replies.substr(start, end - start);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A 1 x 1 RGB picture queried (a=q: checked, never stored or shown), then CSI 16 t for the
+// cell size in pixels, then the primary device attributes.
+const std::string_view terminal_queries =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
+
+TerminalAnswers read_answers(std::string_view replies) {
+    TerminalAnswers answers;
+    std::string_view parameters;
+    answers.kitty_graphics = replies.find("\x1b_Gi=31;OK\x1b\\") != std::string_view::npos;
+    if (find_sequence(replies, "\x1b[6;", 't', parameters)) {
+        const std::vector<int> size = numbers_of(parameters);
+        if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
+            answers.cell_height = size[0];
+            answers.cell_width = size[1];
+        }
+    }
+    if (find_sequence(replies, "\x1b[?", 'c', parameters)) {
+        answers.complete = true;
+        const std::vector<int> attributes = numbers_of(parameters);
+        for (size_t i = 1; i < attributes.size(); ++i) answers.sixel |= attributes[i] == 4;
+    }
+    return answers;
+}
+
+TerminalAnswers ask_terminal(int input_fd, int output_fd) {
+    if (isatty(input_fd) != 1 || tcgetpgrp(input_fd) != getpgrp()) return {};
+    termios saved{};
+    if (tcgetattr(input_fd, &saved) != 0) return {};
+    termios quiet = saved;
+    quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    quiet.c_cc[VMIN] = 0;
+    quiet.c_cc[VTIME] = 0;
+    tcsetattr(input_fd, TCSANOW, &quiet);
+    const auto deadline = std::chrono::steady_clock::now() + longest_wait;
+    write_until(output_fd, terminal_queries, monotonic_ms() + longest_wait.count());
+    std::string replies;
+    TerminalAnswers answers;
+    while (!answers.complete) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd input{input_fd, POLLIN, 0};
+        if (poll(&input, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[256];
+        const ssize_t count = read(input_fd, buffer, sizeof buffer);
+        if (count <= 0) break;
+        replies.append(buffer, static_cast<size_t>(count));
+        answers = read_answers(replies);
+    }
+    tcsetattr(input_fd, TCSANOW, &saved);
+    return answers;
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+#pragma once
+// What the terminal can show beyond cells, asked once at the start: one batch of queries, the
+// kitty graphics query, the cell size in pixels and the primary device attributes last, whose
+// answer (every terminal gives one) ends the wait.
+#include <string_view>
+
+namespace host {
+
+struct TerminalAnswers {
+    bool kitty_graphics = false;          // the graphics query was answered OK
+    bool sixel = false;                   // the device attributes include 4
+    int cell_width = 0, cell_height = 0;  // pixels; 0 where not told
+    bool complete = false;                // the device attributes arrived
+};
+
+// The queries, as written to the terminal.
+extern const std::string_view terminal_queries;
+
+// Reads the terminal's replies to `terminal_queries`, whatever else (keys) comes between them.
+TerminalAnswers read_answers(std::string_view replies);
+
+// Asks the terminal on `input_fd` and `output_fd` and waits at most 200 ms for the answers; a
+// terminal that answers nothing gets none. Asks nothing (and returns none) where `input_fd` is
+// not a terminal or the process is not in its foreground. The replies are read and dropped.
+TerminalAnswers ask_terminal(int input_fd, int output_fd);
+
+}  // namespace host

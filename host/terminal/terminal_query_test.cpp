@@ -1,0 +1,38 @@
+#include "host/terminal/terminal_query.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TerminalQuery, AnswersAreReadWhateverComesBetweenThem) {
+    struct Case {
+        const char* replies;
+        bool kitty, sixel;
+        int cell_width, cell_height;
+        bool complete;
+    };
+    const Case cases[] = {
+        // A terminal with the graphics protocol and its cell size.
+        {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;22c", true, false, 10, 20, true},
+        // Sixel among the attributes, in any place but the first (the terminal's class).
+        {"\x1b[?63;1;2;4;6;9;15;22c", false, true, 0, 0, true},
+        {"\x1b[?4;1c", false, false, 0, 0, true},
+        // The graphics protocol refused, a key typed on the way.
+        {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\x\x1b[?62;4c", false, true, 0, 0, true},
+        // Nothing yet, or only part of the last answer.
+        {"", false, false, 0, 0, false},
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4", true, false, 0, 0, false},
+        // A cell size of nothing is no cell size.
+        {"\x1b[6;0;0t\x1b[?1;2c", false, false, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        const host::TerminalAnswers answers = host::read_answers(c.replies);
+        EXPECT_EQ(answers.kitty_graphics, c.kitty) << testing::PrintToString(c.replies);
+        EXPECT_EQ(answers.sixel, c.sixel) << testing::PrintToString(c.replies);
+        EXPECT_EQ(answers.cell_width, c.cell_width) << testing::PrintToString(c.replies);
+        EXPECT_EQ(answers.cell_height, c.cell_height) << testing::PrintToString(c.replies);
+        EXPECT_EQ(answers.complete, c.complete) << testing::PrintToString(c.replies);
+    }
+}
+
+}  // namespace
