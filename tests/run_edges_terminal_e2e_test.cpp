@@ -1,7 +1,8 @@
 // The terminal host at the edges of a run: Ctrl+Z gives the shell its terminal back and fg
 // takes it again, a terminal that cannot draw is refused before anything is written to it,
 // a plain console is drawn in the colours it has, a terminal nobody reads never holds the run
-// up, and a huge one costs no more than the picture.
+// up, a huge one costs no more than the picture, and one that answers no query gets cells after
+// a short wait.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -177,6 +178,30 @@ TEST(TerminalHuge, AHugeTerminalCostsNoMoreThanThePictureAndSignalsStillEndTheRu
         ASSERT_FALSE(result.timed_out) << "not ended within a second";
         EXPECT_EQ(result.exit_code, 143);
     }
+}
+
+// A terminal that answers nothing (the pseudo-terminal `script` gives the program, whose
+// foreground it runs in) is asked once, and after the short wait for answers gets cells.
+TEST(TerminalAsked, ATerminalThatAnswersNothingGetsCellsAfterAShortWait) {
+    const std::string command =
+        "env DOSVGA_HOST=terminal TERM=xterm-256color COLORTERM=truecolor " +
+        testsupport::installed_path("firead");
+    const auto started = std::chrono::steady_clock::now();
+    testsupport::Process script("/usr/bin/script", {}, {"-qec", command, "/dev/null"});
+    ASSERT_TRUE(script.await_output("\x1b[?2026h", 20s)) << "nothing drawn";
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    ASSERT_TRUE(script.await_output("\xe2\x96\x80", 20s)) << "no cells";
+    kill(script.pid(), SIGTERM);
+    const std::string sent = script.wait(20s).out;
+    // The queries come first, before the alternate screen.
+    EXPECT_EQ(sent.rfind("\x1b_Gi=31,", 0), 0u) << sent.substr(0, 80);
+    EXPECT_LT(sent.find("\x1b[c"), sent.find("\x1b[?1049h"));
+    EXPECT_EQ(sent.find("\x1b_Ga=T"), std::string::npos)
+        << "a picture for a terminal that has none";
+    // The wait is bounded; its length goes to the log, machines being as slow as they are.
+    RecordProperty("first_picture_ms", static_cast<int>(waited.count()));
+    EXPECT_LT(waited, 5s);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 
 #include "host/frame_picture.hpp"
 #include "host/picture_fit.hpp"
+#include "host/picture_scaler.hpp"
 #include "host/real_time_host.hpp"
 #include "host/window/display_link.hpp"
-#include "host/picture_scaler.hpp"
 #include "host/window/scan_codes.hpp"
 #include "host/window/shot_names.hpp"
 
