@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace host {
@@ -11,6 +12,9 @@ constexpr char image_id[] = "1";
 // The payload is cut into chunks of at most this many base64 bytes; each chunk repeats the
 // action.
 constexpr size_t chunk_size = 4096;
+// A window wider or higher than this gets the picture fitted into this much of it: more would
+// cost memory and bytes and show nothing more.
+constexpr long largest_side = 4096;
 
 std::string deflated(const std::vector<uint8_t>& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
@@ -48,8 +52,12 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
                        area.cell_width != area_.cell_width || area.cell_height != area_.cell_height;
     if (moved) {
         area_ = area;
-        placement_ = fit_picture(frame.width, frame.picture_height(),
-                                 area.columns * area.cell_width, area.rows * area.cell_height);
+        const auto pixels = [](int cells, int cell_size) {
+            return static_cast<int>(std::min<long>(largest_side, long{cells} * cell_size));
+        };
+        placement_ =
+            fit_picture(frame.width, frame.picture_height(), pixels(area.columns, area.cell_width),
+                        pixels(area.rows, area.cell_height));
         surface_.assign(
             static_cast<size_t>(placement_.width) * static_cast<size_t>(placement_.height), 0);
         scaler_.invalidate();
