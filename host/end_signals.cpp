@@ -14,9 +14,12 @@ constexpr int fixed_end_signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP, SIGUS
                                      SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
 
 volatile sig_atomic_t arrived = 0;
+void (*volatile first_arrival_hook)() = nullptr;
 
 void note_signal(int number) {
+    const bool first = arrived == 0;
     arrived = number;
+    if (first && first_arrival_hook != nullptr) first_arrival_hook();
 }
 
 }  // namespace
@@ -32,6 +35,11 @@ void catch_end_signals() {
 
 int pending_end_signal() {
     return arrived;
+}
+
+void on_first_end_signal(void (*hook)()) {
+    first_arrival_hook = hook;
+    if (hook != nullptr && arrived != 0) hook();
 }
 
 }  // namespace host

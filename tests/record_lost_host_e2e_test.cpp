@@ -1,5 +1,6 @@
-// The host lost in the middle of a run (the terminal's session killed, the X server gone): the
-// run still ends as the README says, with a readable shot and a complete recording.
+// The host lost in the middle of a run (the terminal's session killed, the X server gone or
+// stopped): the run still ends as the README says, with a readable shot and a complete
+// recording.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -61,6 +62,43 @@ TEST(LostHost, AnXServerGoneUnderAWindowIsAHostFailureWithCompleteFiles) {
     const testsupport::Picture picture = testsupport::read_png(shot);
     EXPECT_EQ(picture.width, 320);
     EXPECT_TRUE(complete_gif(recording));
+}
+
+TEST(LostHost, AStoppedXServerLetsASignalEndTheRunWithCompleteFiles) {
+    struct Case {
+        const char* program;
+        const char* title;  // of its window when the signal comes
+        int signal;
+        int status;
+    };
+    const Case cases[] = {
+        {"firead", "^firead$", SIGTERM, 143},
+        {"firead", "^firead$", SIGINT, 130},
+        // Holding its end: the goodbye is what the server cannot take.
+        {"mandala", "^mandala: ended", SIGTERM, 205},
+    };
+    for (const Case& c : cases) {
+        e2e::VirtualDisplay display(800, 600);
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        const std::string shot = testsupport::temp_path("stopped.png");
+        const std::string recording = testsupport::temp_path("stopped.gif");
+        testsupport::Process program(testsupport::installed_path(c.program),
+                                     {{"DOSVGA_HOST", "window"},
+                                      {"DISPLAY", display.name()},
+                                      {"DOSVGA_SHOT", shot},
+                                      {"DOSVGA_RECORD", recording}});
+        ASSERT_FALSE(e2e::await_window(display.name(), c.title).empty()) << c.program;
+        display.stop();
+        // Long enough for the program to be waiting on the server.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(kill(program.pid(), c.signal), 0);
+        const auto run = program.wait(std::chrono::seconds(5));
+        ASSERT_FALSE(run.timed_out) << c.program << " waited for its stopped display";
+        EXPECT_EQ(run.exit_code, c.status) << c.program << ": " << run.err;
+        EXPECT_TRUE(run.err.empty()) << c.program << ": " << run.err;
+        EXPECT_EQ(testsupport::read_png(shot).width, 320) << c.program;
+        EXPECT_TRUE(complete_gif(recording)) << c.program;
+    }
 }
 
 }  // namespace

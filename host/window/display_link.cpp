@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/end_signals.hpp"
 #include "host/settings_error.hpp"
+#include "host/window/display_grace.hpp"
+#include "pc/machine.hpp"
 
 namespace host {
 namespace {
@@ -54,13 +57,19 @@ int on_x_error(Display*, XErrorEvent* error) {
 
 // Xlib exits when this returns, so it never does: the exception unwinds through the library
 // call that found the connection gone, to the launcher, which completes the files and reports.
+// A connection shut down because the server let an end signal's grace pass is that signal's
+// end of the run, the window abandoned.
 int on_x_connection_lost(Display*) {
     lost = true;
+    if (display_grace_ran_out()) {
+        throw pc::ProgramEnd{static_cast<uint8_t>(128 + pending_end_signal())};
+    }
     throw std::runtime_error(display_name + " was lost");
 }
 
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using ConnectionHandler = int (*)(Display*);
+using ConnectionNumber = int (*)(Display*);
 
 // The X library SDL loads, by its own name (the program links none); `loaded_only` leaves it
 // alone unless SDL has loaded it already. Kept loaded: its handlers point into this file.
@@ -117,6 +126,8 @@ void watch_display(SDL_Window* window) {
     const auto set_connection = reinterpret_cast<ConnectionHandler (*)(ConnectionHandler)>(
         dlsym(x11, "XSetIOErrorHandler"));
     if (set_connection != nullptr) set_connection(on_x_connection_lost);
+    const auto connection = reinterpret_cast<ConnectionNumber>(dlsym(x11, "XConnectionNumber"));
+    if (connection != nullptr) give_display_grace(connection(info.info.x11.display));
 }
 
 void end_if_display_lost() {

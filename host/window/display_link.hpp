@@ -14,7 +14,9 @@ namespace host {
 // line naming the display, when it cannot be opened there.
 void open_display(const DisplayReach& display);
 // From here on, errors of the X connection about `window` and the connection's loss are
-// caught (nothing to do on Wayland).
+// caught, and the connection has a grace after an end signal (display_grace.hpp), after which
+// the library's calls end the run as the signal does (pc::ProgramEnd); nothing to do on
+// Wayland.
 void watch_display(SDL_Window* window);
 // Throws std::runtime_error once the display has been lost.
 void end_if_display_lost();

@@ -14,6 +14,7 @@
 #include "host/picture_fit.hpp"
 #include "host/picture_scaler.hpp"
 #include "host/real_time_host.hpp"
+#include "host/window/display_grace.hpp"
 #include "host/window/display_link.hpp"
 #include "host/window/scan_codes.hpp"
 #include "host/window/shot_names.hpp"
@@ -57,7 +58,8 @@ class WindowHost final : public RealTimeHost {
         if (staging_ != nullptr) SDL_FreeSurface(std::exchange(staging_, nullptr));
         // A broken display takes no goodbye: every call would only meet the loss or the
         // destroyed window again (and SDL_Quit, with the X library's own error handling back,
-        // would exit on it); a loss first found here ends the goodbye.
+        // would exit on it); a loss first found here, or a server that let an end signal's
+        // grace pass (pc::ProgramEnd), ends the goodbye and the window is abandoned.
         try {
             if (display_broken()) {
                 window_ = nullptr;
@@ -65,11 +67,21 @@ class WindowHost final : public RealTimeHost {
             }
             if (window_ != nullptr) SDL_DestroyWindow(std::exchange(window_, nullptr));
             if (std::exchange(sdl_started_, false)) SDL_Quit();
-        } catch (const std::runtime_error&) {
+        } catch (...) {
             window_ = nullptr;
             sdl_started_ = false;
         }
+        end_display_grace();
         HostBase::shutdown();
+    }
+
+    // A server given up on at an end signal in the hold ends the hold, as the signal does: the
+    // status stays the program's own.
+    void hold_end(int code) override {
+        try {
+            RealTimeHost::hold_end(code);
+        } catch (const pc::ProgramEnd&) {
+        }
     }
 
   protected:
