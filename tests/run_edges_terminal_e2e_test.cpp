@@ -3,8 +3,11 @@
 // a plain console is drawn in the colours it has, a terminal nobody reads never holds the run
 // up, a huge one costs no more than the picture, and one that answers no query gets cells after
 // a short wait.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,16 +23,21 @@ using e2e::PtyTerminal;
 using e2e::Tmux;
 using namespace std::chrono_literals;
 
-// firead in true colour on `terminal`, its shot to `shot`.
-testsupport::Process firead_on(const PtyTerminal& terminal, const std::string& shot) {
+// firead in true colour on `terminal`, its shot to `shot`; started by `runner` (a command and
+// its arguments) when one is given.
+testsupport::Process firead_on(const PtyTerminal& terminal, const std::string& shot,
+                               testsupport::Arguments runner = {}) {
     testsupport::StartOptions on_terminal;
     on_terminal.terminal = terminal.far_side();
-    return testsupport::Process(testsupport::installed_path("firead"),
+    runner.push_back(testsupport::installed_path("firead"));
+    const std::string path = runner.front();
+    return testsupport::Process(path,
                                 {{"DOSVGA_HOST", "terminal"},
                                  {"TERM", "xterm-256color"},
                                  {"COLORTERM", "truecolor"},
                                  {"DOSVGA_SHOT", shot}},
-                                {}, on_terminal);
+                                testsupport::Arguments(runner.begin() + 1, runner.end()),
+                                on_terminal);
 }
 
 constexpr std::string_view update_begins = "\x1b[?2026h", update_ends = "\x1b[?2026l";
@@ -116,15 +124,31 @@ TEST(TerminalUnread, KeysAndSignalsAreActedOnAtOnceAndTheTerminalGivenBack) {
         int signal;  // 0: Esc is typed
         bool read_again;
         int status;
+        // The terminal cannot be opened again, as one of another user's: the description the
+        // program was given is written to, unblocked for the run only.
+        bool not_opened_again = false;
     };
     const Stall stalls[] = {{"Esc, then read again", 0, true, 0},
                             {"SIGTERM, then read again", SIGTERM, true, 143},
-                            {"SIGTERM, never read again", SIGTERM, false, 143}};
+                            {"SIGTERM, never read again", SIGTERM, false, 143},
+                            {"SIGTERM, read again, not opened again", SIGTERM, true, 143, true}};
     for (const Stall& stall : stalls) {
         SCOPED_TRACE(stall.what);
         PtyTerminal terminal(80, 25);
-        const std::string shot = testsupport::temp_path("shot.png");
-        testsupport::Process firead = firead_on(terminal, shot);
+        std::string shot = testsupport::temp_path("shot.png");
+        testsupport::Arguments runner;
+        if (stall.not_opened_again) {
+            ASSERT_EQ(fchmod(terminal.far_side(), 0), 0);
+            // Root opens it all the same: then the program runs as nobody.
+            if (geteuid() == 0) {
+                const std::string directory = testsupport::temp_path("nobody");
+                std::filesystem::create_directories(directory);
+                ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+                shot = directory + "/shot.png";
+                runner = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+            }
+        }
+        testsupport::Process firead = firead_on(terminal, shot, runner);
         ASSERT_TRUE(terminal.read_until(update_ends, 10s));
         // Nobody reads: a few refreshes fill the terminal up.
         std::this_thread::sleep_for(1s);
@@ -145,8 +169,9 @@ TEST(TerminalUnread, KeysAndSignalsAreActedOnAtOnceAndTheTerminalGivenBack) {
         ASSERT_FALSE(result.timed_out) << "not ended within a second";
         EXPECT_EQ(result.exit_code, stall.status);
         EXPECT_EQ(testsupport::read_png(shot).width, 320);
-        // The modes are back, whether or not the terminal reads.
+        // The modes and the flags are back, whether or not the terminal reads.
         EXPECT_EQ(terminal.modes().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
+        EXPECT_EQ(fcntl(terminal.far_side(), F_GETFL) & O_NONBLOCK, 0);
         if (stall.read_again) expect_whole_refreshes_then_given_back(terminal.received());
     }
 }
