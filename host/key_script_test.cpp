@@ -57,5 +57,29 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScript{"700:01,702:81,701:01",
                               "entry 3 \"701:01\" does not come after read 702"}));
 
+// The whole line for each kind of fault.
+TEST(KeyScript, MessagesSayWhatIsWrong) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"700:1",
+         "DOSVGA_KEYS: entry 1 \"700:1\" is not READ:BYTE (a read number from 1, two hex digits)"},
+        {"700:01,0x2bc:81",
+         "DOSVGA_KEYS: entry 2 \"0x2bc:81\" is not READ:BYTE (a read number "
+         "from 1, two hex digits)"},
+        {"700:01,699:81", "DOSVGA_KEYS: entry 2 \"699:81\" does not come after read 700"},
+        {"0:01", "DOSVGA_KEYS: entry 1 \"0:01\" counts reads from 1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_key_script(c.script);
+            ADD_FAILURE() << c.script;
+        } catch (const SettingsError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -63,13 +63,23 @@ TEST(Settings, TerminalPicturesAreAskedForOrChosen) {
     }
 }
 
-TEST(Settings, RefusesAnUnknownHost) {
-    try {
-        parse_settings(with({{"DOSVGA_HOST", "Window"}}));
-        FAIL();
-    } catch (const SettingsError& error) {
-        EXPECT_STREQ(error.what(),
-                     "DOSVGA_HOST: unknown host \"Window\" (window, terminal or headless)");
+TEST(Settings, RefusesAnUnknownNameSayingWhichAreKnown) {
+    const struct {
+        const char* variable;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"DOSVGA_HOST", "Window",
+         "DOSVGA_HOST: unknown host \"Window\" (window, terminal or headless)"},
+        {"DOSVGA_TERMINAL", "Kitty", "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty or cells)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_settings(with({{c.variable, c.value}}));
+            ADD_FAILURE() << c.variable;
+        } catch (const SettingsError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 

@@ -11,36 +11,26 @@ namespace {
 using testsupport::run_executable;
 using testsupport::temp_path;
 
-struct Refused {
-    testsupport::Environment env;
-    std::string message;  // the whole line after "probe_mode13: "
-};
-
+// One refusal of each setting through a program: the messages themselves are the unit tests'
+// (host/settings_test.cpp, host/key_script_test.cpp).
 TEST(Settings, RefusedBeforeTheProgramRuns) {
-    const Refused cases[] = {
-        {{{"DOSVGA_KEYS", "700:1"}},
-         "DOSVGA_KEYS: entry 1 \"700:1\" is not READ:BYTE (a read number from 1, two hex digits)"},
-        {{{"DOSVGA_KEYS", "700:01,0x2bc:81"}},
-         "DOSVGA_KEYS: entry 2 \"0x2bc:81\" is not READ:BYTE (a read number from 1, two hex "
-         "digits)"},
-        {{{"DOSVGA_KEYS", "700:01,699:81"}},
-         "DOSVGA_KEYS: entry 2 \"699:81\" does not come after read 700"},
-        {{{"DOSVGA_KEYS", "0:01"}}, "DOSVGA_KEYS: entry 1 \"0:01\" counts reads from 1"},
-        {{{"DOSVGA_HOST", "vga"}},
-         "DOSVGA_HOST: unknown host \"vga\" (window, terminal or headless)"},
-        {{{"DOSVGA_SPEED", "x"}},
-         "DOSVGA_SPEED: \"x\" is not a whole number of operations per millisecond"},
-        {{{"DOSVGA_TERMINAL", "Kitty"}}, "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty or cells)"},
+    const testsupport::Environment cases[] = {
+        {{"DOSVGA_KEYS", "700:1"}},
+        {{"DOSVGA_HOST", "vga"}},
+        {{"DOSVGA_SPEED", "x"}},
+        {{"DOSVGA_TERMINAL", "Kitty"}},
     };
-    for (const Refused& c : cases) {
+    for (const testsupport::Environment& env : cases) {
+        const std::string& variable = env.front().first;
         const std::string shot = temp_path("shot.png");
-        testsupport::Environment env = c.env;
-        env.emplace_back("DOSVGA_SHOT", shot);
-        const auto result = run_executable(probe_path("probe_mode13"), env);
-        EXPECT_EQ(result.exit_code, 2) << c.message;
-        EXPECT_EQ(result.err, "probe_mode13: " + c.message + "\n");
+        testsupport::Environment run_env = env;
+        run_env.emplace_back("DOSVGA_SHOT", shot);
+        const auto result = run_executable(probe_path("probe_mode13"), run_env);
+        EXPECT_EQ(result.exit_code, 2) << variable;
+        EXPECT_EQ(result.err.rfind("probe_mode13: " + variable + ": ", 0), 0U) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
         EXPECT_EQ(result.out, "");  // the probe prints as soon as it runs
-        EXPECT_FALSE(std::filesystem::exists(shot)) << c.message;
+        EXPECT_FALSE(std::filesystem::exists(shot)) << variable;
     }
 }
 
