@@ -18,8 +18,6 @@ constexpr uint64_t max_lag_ns = 100'000'000;
 constexpr uint64_t default_period_ns = 14'268'000;
 // A wait for a key wakes this often to let emulated time pass.
 constexpr auto key_wait_wake = std::chrono::milliseconds(250);
-// The host's own waits wake this early and sleep the rest precisely.
-constexpr auto fine_sleep = std::chrono::milliseconds(2);
 // A wait shorter than this is not worth a wake-up (the retrace's own end comes two scan lines
 // after its start); emulated time is mapped to the wall clock absolutely, so nothing drifts.
 constexpr auto not_worth_sleeping = std::chrono::microseconds(200);
@@ -152,8 +150,8 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
         end_if_signalled();
         const Clock::time_point now = clock_now();
         if (now + not_worth_sleeping >= deadline) return;
-        if (deadline - now > fine_sleep) {
-            wait_for_input(std::min(deadline - fine_sleep, next_own_deadline()));
+        if (deadline - now > precise_stretch()) {
+            wait_for_input(std::min(deadline - precise_stretch(), next_own_deadline()));
         } else {
             // The last short stretch has no input check of its own after it: the next turn,
             // at most a refresh away, takes what arrived meanwhile.

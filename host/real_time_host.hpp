@@ -59,6 +59,8 @@ class RealTimeHost : public HostBase {
     virtual void sleep_precisely_until(Clock::time_point deadline) {
         std::this_thread::sleep_until(deadline);
     }
+    // How long before its end a wait for input wakes, to sleep the rest precisely.
+    virtual Clock::duration precise_stretch() const { return std::chrono::milliseconds(2); }
 
   private:
     void sleep_until(Clock::time_point deadline);

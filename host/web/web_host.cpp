@@ -52,6 +52,9 @@ class WebHost final : public RealTimeHost {
     void sleep_precisely_until(Clock::time_point deadline) override {
         give_turn(ms_until(deadline), false);
     }
+    // The page's timers are no more precise for a short wait than for a long one: every wait
+    // is one turn, to its end.
+    Clock::duration precise_stretch() const override { return Clock::duration::zero(); }
     void show(const pc::Frame& frame) override {
         const IndexedImage picture = frame_picture(frame);
         rgba_.resize(picture.pixels.size() * 4);
