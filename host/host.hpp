@@ -47,6 +47,10 @@ class Host : public pc::HostLink {
     virtual void hold_end(int code) = 0;
     // Restores everything start() changed; safe to call more than once.
     virtual void shutdown() = 0;
+    // What went wrong during the run without ending it (a screenshot the window could not
+    // write), one line each, given once: the launcher reports them after the shutdown, so that
+    // a standard error nobody reads never holds the run up.
+    virtual std::vector<std::string> take_notes() = 0;
 };
 
 std::unique_ptr<Host> make_headless_host(const HostSettings& settings);

@@ -37,6 +37,14 @@ void HostBase::shutdown() {
     std::fflush(stdout);
 }
 
+std::vector<std::string> HostBase::take_notes() {
+    return std::exchange(notes_, {});
+}
+
+void HostBase::note(std::string message) {
+    notes_.push_back(std::move(message));
+}
+
 void HostBase::end_if_signalled() {
     if (const int signal = pending_end_signal()) {
         throw pc::ProgramEnd{static_cast<uint8_t>(128 + signal)};

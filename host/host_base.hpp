@@ -5,6 +5,8 @@
 // end_if_signalled().
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/host.hpp"
 
@@ -28,11 +30,14 @@ class HostBase : public Host {
     void hold_end(int) override {}
     // Flushes the console; safe to call more than once.
     void shutdown() override;
+    std::vector<std::string> take_notes() override;
 
   protected:
     // Throws pc::ProgramEnd{128 + signal} once an end signal has arrived, so the program
     // unwinds to the launcher, which shuts the host down and ends with that status.
     static void end_if_signalled();
+    // Keeps `message` for take_notes().
+    void note(std::string message);
 
     const HostSettings& settings() const { return settings_; }
     // Valid from start() on.
@@ -42,6 +47,7 @@ class HostBase : public Host {
     HostSettings settings_;
     pc::Machine* machine_ = nullptr;
     Recorder* recorder_ = nullptr;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace host

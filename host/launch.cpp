@@ -134,6 +134,7 @@ int launch(const char* argv0, void (*body)()) {
     // After the shutdown, so that a terminal host has given the screen back.
     host->shutdown();
     const bool delivered = outputs.deliver(problems);
+    for (const std::string& note : host->take_notes()) report(program, note);
     for (const std::string& problem : problems) report(program, problem);
     // A signal that stopped a pipe's wait for its reader ends the run as that signal does.
     if (const int signal = pending_end_signal(); signal != 0 && !delivered) code = 128 + signal;

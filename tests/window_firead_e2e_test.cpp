@@ -214,6 +214,35 @@ TEST(WindowHost, CtrlF5InADirectoryThatCannotBeListedReplacesNothing) {
     EXPECT_EQ(testsupport::read_png(directory + "/dosvga-002.png").width, 320);
 }
 
+// A shot that cannot be written is reported once the window has closed: a standard error that
+// nobody reads (a full pipe) never holds the window up.
+TEST(WindowHost, CtrlF5ThatFailsNeverWaitsForStandardError) {
+    VirtualDisplay display(1024, 768);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string directory = testsupport::temp_path("gone");
+    std::filesystem::create_directories(directory);
+    testsupport::StartOptions options;
+    options.directory = directory;
+    options.error_full = true;
+    testsupport::Process firead(testsupport::installed_path("firead"),
+                                {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}}, {},
+                                options);
+    const std::string id = await_window(display.name());
+    ASSERT_FALSE(id.empty()) << "no window";
+    // With its working directory gone, no shot can be written there.
+    std::filesystem::remove(directory);
+    e2e::type_into(display.name(), id, "ctrl+F5 Escape");
+    EXPECT_TRUE(e2e::await([&] { return window_id(display.name()).empty(); }))
+        << "the window did not take Esc after the failed Ctrl+F5";
+    const testsupport::RunResult run = firead.wait(std::chrono::seconds(20));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string said = run.err.substr(run.err.find_first_not_of('.'));
+    EXPECT_EQ(said.rfind("firead: ", 0), 0u) << said;
+    EXPECT_NE(said.find("dosvga-001.png"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
 // The recording is opened before the window: one that cannot be written shows nothing.
 TEST(WindowHost, AnUnwritableRecordingStopsTheStartBeforeAnyWindow) {
     VirtualDisplay display(1024, 768);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -270,7 +269,7 @@ class WindowHost final : public RealTimeHost {
             write_indexed_png(frame_picture(*frame), file);
             name_new_shot(file, first);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "%s: %s\n", settings().program_name.c_str(), error.what());
+            note(error.what());
         }
     }
 

@@ -32,6 +32,8 @@ struct StartOptions {
     std::string directory;       // its working directory; empty: the test's own
     bool output_unread = false;  // standard output a pipe whose reader has gone
     bool error_closed = false;   // standard error closed
+    // Standard error a pipe already full of '.' (nothing more goes in until wait() reads it).
+    bool error_full = false;
     // Standard input, output and error on this terminal (a pseudo-terminal's far side) instead,
     // nothing captured; -1: the usual ones.
     int terminal = -1;

@@ -41,6 +41,16 @@ std::vector<std::string> child_environment(const Environment& env) {
     return result;
 }
 
+// Writes '.' into the pipe `fd` until it takes no more, and leaves it blocking again.
+void fill(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) fail("fcntl");
+    const std::string dots(4096, '.');
+    while (write(fd, dots.data(), dots.size()) > 0) {
+    }
+    if (errno != EAGAIN || fcntl(fd, F_SETFL, flags) != 0) fail("filling a pipe");
+}
+
 std::vector<char*> c_strings(std::vector<std::string>& texts) {
     std::vector<char*> result;
     for (auto& text : texts) result.push_back(text.data());
@@ -60,6 +70,7 @@ Process::Process(const std::string& path, const Environment& env, const Argument
     if (pipe2(out_pipe, O_CLOEXEC) != 0) fail("pipe");
     if (pipe2(err_pipe, O_CLOEXEC) != 0) fail("pipe");
     if (options.output_unread) close(std::exchange(out_pipe[0], -1));
+    if (options.error_full) fill(err_pipe[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
