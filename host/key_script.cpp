@@ -1,6 +1,7 @@
 #include "host/key_script.hpp"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 #include "host/settings_error.hpp"
@@ -24,9 +25,15 @@ pc::KeyScriptEntry parse_entry(size_t position, std::string_view entry) {
     pc::KeyScriptEntry result{};
     const auto [end, error] =
         std::from_chars(number.data(), number.data() + number.size(), result.read_number);
-    if (error != std::errc() || end != number.data() + number.size() || byte.size() != 2 ||
-        !is_hex_digit(byte[0]) || !is_hex_digit(byte[1])) {
+    const bool too_large = error == std::errc::result_out_of_range;
+    if ((error != std::errc() && !too_large) || end != number.data() + number.size() ||
+        byte.size() != 2 || !is_hex_digit(byte[0]) || !is_hex_digit(byte[1])) {
         refuse(position, entry, "is not READ:BYTE (a read number from 1, two hex digits)");
+    }
+    if (too_large) {
+        refuse(position, entry,
+               "counts reads only up to " +
+                   std::to_string(std::numeric_limits<decltype(result.read_number)>::max()));
     }
     if (result.read_number == 0) refuse(position, entry, "counts reads from 1");
     unsigned value = 0;

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScript{" 5:01", "\" 5:01\""},          // blanks are not skipped
                     BadScript{"0x10:01", "\"0x10:01\""},      // decimal read numbers
                     BadScript{"18446744073709551616:01", "\"18446744073709551616:01\""},
+                    BadScript{"18446744073709551616:1", "\"18446744073709551616:1\" is not READ"},
                     BadScript{"700:01,", "entry 2 \"\""},              // trailing comma
                     BadScript{"700:01,,702:81", "entry 2 \"\""},       // empty entry
                     BadScript{"700:01,700:81", "entry 2 \"700:81\""},  // not increasing
@@ -70,6 +71,9 @@ TEST(KeyScript, MessagesSayWhatIsWrong) {
          "from 1, two hex digits)"},
         {"700:01,699:81", "DOSVGA_KEYS: entry 2 \"699:81\" does not come after read 700"},
         {"0:01", "DOSVGA_KEYS: entry 1 \"0:01\" counts reads from 1"},
+        {"18446744073709551616:01",
+         "DOSVGA_KEYS: entry 1 \"18446744073709551616:01\" counts reads only up to "
+         "18446744073709551615"},
     };
     for (const auto& c : cases) {
         try {

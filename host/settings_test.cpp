@@ -157,5 +157,40 @@ TEST(Settings, RefusedValuesAreEscapedAndCut) {
     }
 }
 
+// Whatever acts on a terminal or on the order of the text is escaped, as is every byte that is
+// no UTF-8 character; other characters are shown as they are, and a cut never splits one.
+TEST(Settings, RefusedValuesShowEveryCharacterAsWhatItIs) {
+    const std::string fire = "\xf0\x9f\x94\xa5";  // U+1F525, four bytes
+    const std::string h36(36, 'h'), h37(37, 'h'), h39(39, 'h');
+    const struct {
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"\x9b[J\x85", R"("\x9b[J\x85")"},                   // C1 controls as raw bytes
+        {"\xc2\x9b[J\xc2\x85", R"("\u009b[J\u0085")"},       // and as characters
+        {"g\xe2\x80\xaek\xe2\x81\xa6m\xe2\x80\x8f\xd8\x9c",  // bidirectional controls
+         R"("g\u202ek\u2066m\u200f\u061c")"},
+        {"\xe2\x80\xad\xe2\x80\xaa\xe2\x81\xa9\xe2\x80\x8e", R"("\u202d\u202a\u2069\u200e")"},
+        {"\xc3\xa9\xe2\x80\xaf" + fire, "\"\xc3\xa9\xe2\x80\xaf" + fire + "\""},
+        {"\xc0\xaf\xed\xa0\x80\xfc\x80\x80\x80",  // overlong, surrogate, past U+10FFFF
+         R"("\xc0\xaf\xed\xa0\x80\xfc\x80\x80\x80")"},
+        {"x\xe2\x80", R"("x\xe2\x80")"},         // a character cut short
+        {"\x80\xbfy", R"("\x80\xbfy")"},         // continuation bytes alone
+        {h36 + fire, "\"" + h36 + fire + "\""},  // 40 bytes: whole
+        {h37 + fire + "h", "\"" + h37 + "\"... (42 bytes)"},
+        {h39 + "\xe2\x80\xae", "\"" + h39 + "\"... (42 bytes)"},
+        {h39 + "\xe2\x80", "\"" + h39 + "\\xe2\"... (41 bytes)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_settings(with({{"DOSVGA_HOST", c.value}}));
+            ADD_FAILURE() << c.shown;
+        } catch (const SettingsError& error) {
+            EXPECT_EQ(error.what(),
+                      "DOSVGA_HOST: unknown host " + c.shown + " (window, terminal or headless)");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -225,6 +225,10 @@ TEST(OutputFiles, HostileSettingsAndPathsAreRefusedInOneLineAndChangeNothing) {
          {{"DOSVGA_RECORD", "@/\x1b]0;title\a/x.gif"}},
          2,
          "/\\x1b]0;title\\x07/x.gif"},
+        {"record turns the line",
+         {{"DOSVGA_RECORD", "@/\xe2\x80\xae\xc2\x9b\x9b/x.gif"}},
+         2,
+         "/\\u202e\\u009b\\x9b/x.gif"},
         {"same file",
          {{"DOSVGA_SHOT", "@/good.gif"}, {"DOSVGA_RECORD", "@/good.gif"}},
          2,
@@ -257,7 +261,7 @@ TEST(OutputFiles, HostileSettingsAndPathsAreRefusedInOneLineAndChangeNothing) {
         EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
         EXPECT_LT(result.err.size(), 200U + paths_shown) << result.err;
         for (const char byte : result.err.substr(0, result.err.size() - 1)) {
-            EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f) << result.err;
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7f) << result.err;
         }
         EXPECT_EQ(listing(dir), before);
     }

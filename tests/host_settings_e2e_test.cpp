@@ -1,6 +1,7 @@
 // Settings refused at the start: one line naming the problem, exit 2, and the program never ran.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/probe/probe_path.hpp"
@@ -19,6 +20,10 @@ TEST(Settings, RefusedBeforeTheProgramRuns) {
         {{"DOSVGA_HOST", "vga"}},
         {{"DOSVGA_SPEED", "x"}},
         {{"DOSVGA_TERMINAL", "Kitty"}},
+        // A right-to-left override and C1 controls (a character, a raw byte), and a long value
+        // cut: what reaches standard error is plain text, a character never cut in two.
+        {{"DOSVGA_HOST", "\xe2\x80\xaeview\xc2\x9b\x9b"}},
+        {{"DOSVGA_SPEED", std::string(38, '9') + "\xf0\x9f\x94\xa5"}},
     };
     for (const testsupport::Environment& env : cases) {
         const std::string& variable = env.front().first;
@@ -29,6 +34,9 @@ TEST(Settings, RefusedBeforeTheProgramRuns) {
         EXPECT_EQ(result.exit_code, 2) << variable;
         EXPECT_EQ(result.err.rfind("probe_mode13: " + variable + ": ", 0), 0U) << result.err;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_TRUE(std::all_of(result.err.begin(), result.err.end() - 1, [](char byte) {
+            return byte >= 0x20 && byte < 0x7f;
+        })) << result.err;
         EXPECT_EQ(result.out, "");  // the probe prints as soon as it runs
         EXPECT_FALSE(std::filesystem::exists(shot)) << variable;
     }

@@ -2,6 +2,7 @@
 // each scripted run ends with the same exit status, console and screenshot as headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -209,9 +210,13 @@ TEST(WebPageSettings, AMalformedSettingIsRefusedInOneLineAndNothingRuns) {
         const char* parameter;
         const char* value;
     };
+    // The last two: a right-to-left override shown escaped, a long value cut where a
+    // character ends.
     for (const Case& c :
          {Case{"DOSVGA_KEYS", "keys", "400:01,300:81"}, Case{"DOSVGA_KEYS", "keys", "400:1"},
-          Case{"DOSVGA_SPEED", "speed", "0"}}) {
+          Case{"DOSVGA_SPEED", "speed", "0"}, Case{"DOSVGA_KEYS", "keys", "1:01,\xe2\x80\xae:01"},
+          Case{"DOSVGA_SPEED", "speed",
+               "99999999999999999999999999999999999999\xf0\x9f\x94\xa5"}}) {
         const testsupport::RunResult native =
             testsupport::run_program("firead", {{c.variable, c.value}});
         const PageRun page =
@@ -221,6 +226,9 @@ TEST(WebPageSettings, AMalformedSettingIsRefusedInOneLineAndNothingRuns) {
         line.replace(line.find(c.variable), std::string(c.variable).size(),
                      std::string(c.parameter) + "=");
         EXPECT_EQ(page.problem, line) << page.output;
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char byte) {
+            return byte >= 0x20 && byte < 0x7f;
+        })) << line;
         EXPECT_EQ(page.title, "firead — exit 2");
         EXPECT_EQ(page.console, "");
     }
