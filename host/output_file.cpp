@@ -85,6 +85,11 @@ std::string new_file_name() {
     return name;
 }
 
+// The name through which the kernel reaches what `fd` has open, unnamed files included.
+std::string open_file_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path, std::string label)
@@ -169,6 +174,14 @@ void OutputFile::release() {
 
 void OutputFile::create_beside() {
     // The permissions of any new file (the umask applies); a replaced file's are set after.
+    // Unnamed where the file system makes such files and /proc can name them later, so that
+    // a run killed before the end leaves nothing behind.
+    fd_ = openat(directory_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0 && access(open_file_path(fd_).c_str(), F_OK) == 0) {
+        unnamed_ = true;
+        return;
+    }
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
     for (int attempt = 0; fd_ < 0; ++attempt) {
         new_name_ = new_file_name();
         fd_ = openat(directory_fd_, new_name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -180,11 +193,30 @@ void OutputFile::create_beside() {
     }
 }
 
+bool OutputFile::name_unnamed(const std::string& name) {
+    if (linkat(AT_FDCWD, open_file_path(fd_).c_str(), directory_fd_, name.c_str(),
+               AT_SYMLINK_FOLLOW) == 0) {
+        unnamed_ = false;
+        return true;
+    }
+    if (errno != EEXIST) fail(std::strerror(errno));
+    return false;
+}
+
 void OutputFile::commit() {
     switch (kind_) {
         case Kind::plain: {
             // What is replaced is only let go once its successor is safely on disk.
             if (replaces_ && fsync(fd_) != 0) fail(std::strerror(errno));
+            // Named beside the target first: a link never replaces, a rename does, at once.
+            for (int attempt = 0; unnamed_; ++attempt) {
+                const std::string name = new_file_name();
+                if (name_unnamed(name)) {
+                    new_name_ = name;
+                } else if (attempt == 100) {
+                    fail(std::strerror(EEXIST));
+                }
+            }
             if (close(std::exchange(fd_, -1)) != 0) fail(std::strerror(errno));
             if (renameat(directory_fd_, new_name_.c_str(), directory_fd_, name_.c_str()) != 0) {
                 fail(std::strerror(errno));
@@ -238,6 +270,15 @@ void OutputFile::deliver() {
 }
 
 bool OutputFile::commit_new(const std::string& name) {
+    if (unnamed_) {
+        if (!name_unnamed(name)) return false;
+        if (close(std::exchange(fd_, -1)) != 0) {
+            const int error = errno;
+            unlinkat(directory_fd_, name.c_str(), 0);
+            fail(std::strerror(error));
+        }
+        return true;
+    }
     if (fd_ >= 0 && close(std::exchange(fd_, -1)) != 0) fail(std::strerror(errno));
     if (renameat2(directory_fd_, new_name_.c_str(), directory_fd_, name.c_str(),
                   RENAME_NOREPLACE) != 0) {

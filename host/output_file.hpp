@@ -2,11 +2,12 @@
 // The files the programs write (the shot, the recording, the window's screenshots), written so
 // that a failure never leaves half a file where a good one was.
 //
-// A plain file, or a name not taken yet, is written as a new file beside it and renamed into
-// place once complete; a symbolic link is followed to the file it names, which is replaced in
-// the same way, so the link stays. A replaced file keeps its permissions (and, where allowed,
-// its owner). A pipe gets the contents only at deliver(), which may wait for its reader, and
-// so is left until the host has shut down; a device is written directly.
+// A plain file, or a name not taken yet, is written as a new file beside it, unnamed where the
+// file system allows (so that a killed run leaves nothing), and renamed into place once
+// complete; a symbolic link is followed to the file it names, which is replaced in the same
+// way, so the link stays. A replaced file keeps its permissions (and, where allowed, its
+// owner). A pipe gets the contents only at deliver(), which may wait for its reader, and so is
+// left until the host has shut down; a device is written directly.
 #include <cstdio>
 #include <string>
 
@@ -48,6 +49,8 @@ class OutputFile {
 
     void prepare();
     void create_beside();
+    // Links the unnamed file in as `name` beside the target; false where that name is taken.
+    bool name_unnamed(const std::string& name);
     // Closes what is open and removes an uncommitted new file.
     void release();
 
@@ -57,6 +60,7 @@ class OutputFile {
     int directory_fd_ = -1;       // plain: the directory the file is (or will be) in
     std::string name_;            // plain: its name there, links followed
     bool replaces_ = false;       // plain: a file of that name exists and is replaced
+    bool unnamed_ = false;        // plain: the new file has no name yet
     std::string new_name_;        // plain: the new file's name until commit
     std::FILE* spool_ = nullptr;  // pipe: the contents until commit
     int fd_ = -1;

@@ -1,9 +1,13 @@
 // DOSVGA_SHOT and DOSVGA_RECORD as files: pipes, full disks, links, permissions, long names.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -133,6 +137,51 @@ TEST(OutputFiles, AFullDiskKeepsTheEarlierFileAndIsReportedOnce) {
         }
         EXPECT_EQ(listing(dir), before);
     }
+}
+
+// Whether the process `pid` has a file in `dir` open, named or not.
+bool has_open_file_in(pid_t pid, const std::string& dir) {
+    const std::string prefix = fs::canonical(dir).string() + "/";
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (fs::read_symlink(fd.path(), error).string().rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+// The first of /dev/shm and /tmp that is a tmpfs, empty where neither is.
+std::string some_tmpfs() {
+    for (const char* dir : {"/dev/shm", "/tmp"}) {
+        struct statfs system {};
+        if (statfs(dir, &system) == 0 && system.f_type == TMPFS_MAGIC) return dir;
+    }
+    return "";
+}
+
+// A run killed while it records leaves nothing beside the files it writes, on the disk the
+// tests run on and on a tmpfs: the recording has no name until it is complete.
+TEST(OutputFiles, AKilledRunLeavesNothingBehind) {
+    const std::string tmpfs = some_tmpfs();
+    ASSERT_NE(tmpfs, "") << "no tmpfs at /dev/shm or /tmp";
+    std::string in_tmpfs = tmpfs + "/dosvga-killed-XXXXXX";
+    ASSERT_NE(mkdtemp(in_tmpfs.data()), nullptr);
+    const std::string on_disk = temp_path("killed");
+    fs::create_directories(on_disk);
+    for (const std::string& dir : {on_disk, in_tmpfs}) {
+        SCOPED_TRACE(dir);
+        std::ofstream(dir + "/run.gif") << "earlier";
+        const auto before = listing(dir);
+        Process firead(testsupport::installed_path("firead"),
+                       {{"DOSVGA_RECORD", dir + "/run.gif"}, {"DOSVGA_SHOT", dir + "/new.png"}});
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!has_open_file_in(firead.pid(), dir) && std::chrono::steady_clock::now() < limit) {
+            usleep(1000);
+        }
+        kill(firead.pid(), SIGKILL);
+        EXPECT_EQ(firead.wait(std::chrono::seconds(60)).term_signal, SIGKILL);
+        EXPECT_EQ(listing(dir), before);
+    }
+    fs::remove_all(in_tmpfs);
 }
 
 TEST(OutputFiles, RewritingKeepsTheFilesPermissionsAndReplacesNoLink) {
