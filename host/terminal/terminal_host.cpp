@@ -129,11 +129,11 @@ class TerminalHost final : public RealTimeHost {
                 }
             }
         }
-        if (!releases_.empty() && Clock::now() >= release_due_) release();
+        if (!releases_.empty() && clock_now() >= release_due_) release();
     }
 
     void wait_for_input(Clock::time_point deadline) override {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_now());
         if (left.count() <= 0) return;
         // Keys, or room for what waits to be written (no descriptor: not waited for).
         pollfd ready[] = {{input_fd_, POLLIN, 0},
@@ -227,7 +227,7 @@ class TerminalHost final : public RealTimeHost {
             std::vector<uint8_t> again;
             add(again, key.code, false);
             for (uint8_t byte : again) send_key_byte(byte);
-            release_due_ = Clock::now() + key_hold;
+            release_due_ = clock_now() + key_hold;
             return;
         }
         release();  // a key typed over a held one lets that one go first
@@ -248,7 +248,7 @@ class TerminalHost final : public RealTimeHost {
         }
         for (uint8_t byte : down) send_key_byte(byte);
         held_ = key;
-        release_due_ = Clock::now() + key_hold;
+        release_due_ = clock_now() + key_hold;
     }
 
     void release() {

@@ -16,8 +16,8 @@ using std::chrono::milliseconds;
 // taking keys.
 constexpr auto computing_turn = milliseconds(12);
 
-double ms_until(RealTimeHost::Clock::time_point deadline) {
-    const auto left = deadline - RealTimeHost::Clock::now();
+double ms_until(RealTimeHost::Clock::time_point deadline, RealTimeHost::Clock::time_point now) {
+    const auto left = deadline - now;
     return left.count() <= 0 ? 0.0 : duration<double, std::milli>(left).count();
 }
 
@@ -27,7 +27,7 @@ class WebHost final : public RealTimeHost {
 
     void start(pc::Machine& machine) override {
         RealTimeHost::start(machine);
-        last_turn_ = Clock::now();
+        last_turn_ = clock_now();
     }
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override {
         RealTimeHost::frame_ready(frame, now_ns);
@@ -37,7 +37,7 @@ class WebHost final : public RealTimeHost {
 
   protected:
     void take_input() override {
-        if (Clock::now() - last_turn_ >= computing_turn) give_turn(0, false);
+        if (clock_now() - last_turn_ >= computing_turn) give_turn(0, false);
         PageKey key;
         while (next_page_key(key)) {
             const ScanBytes bytes = scan_bytes_for_dom_code(key.code, key.pressed);
@@ -47,10 +47,10 @@ class WebHost final : public RealTimeHost {
         if (page_wants_shot()) hand_shot_to_page(machine());
     }
     void wait_for_input(Clock::time_point deadline) override {
-        give_turn(ms_until(deadline), true);
+        give_turn(ms_until(deadline, clock_now()), true);
     }
     void sleep_precisely_until(Clock::time_point deadline) override {
-        give_turn(ms_until(deadline), false);
+        give_turn(ms_until(deadline, clock_now()), false);
     }
     // The page's timers are no more precise for a short wait than for a long one: every wait
     // is one turn, to its end.
@@ -72,7 +72,7 @@ class WebHost final : public RealTimeHost {
   private:
     void give_turn(double ms, bool wake_on_key) {
         page_wait(ms, wake_on_key);
-        last_turn_ = Clock::now();
+        last_turn_ = clock_now();
     }
 
     Clock::time_point last_turn_{};

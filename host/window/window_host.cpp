@@ -98,7 +98,7 @@ class WindowHost final : public RealTimeHost {
     }
 
     void wait_for_input(Clock::time_point deadline) override {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock_now());
         if (left.count() <= 0) return;
         if (holding()) {
             // Polled: a blocking wait that an event ends has SDL wake itself with a message
