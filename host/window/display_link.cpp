@@ -139,7 +139,7 @@ bool window_destroyed_from_outside() {
 }
 
 bool display_broken() {
-    return lost || window_destroyed;
+    return lost || window_destroyed || display_grace_ran_out();
 }
 
 }  // namespace host

@@ -22,8 +22,8 @@ void watch_display(SDL_Window* window);
 void end_if_display_lost();
 // True once another client has destroyed the window.
 bool window_destroyed_from_outside();
-// True once the display is lost or the window destroyed from outside: nothing more is to be
-// sent, not even a goodbye.
+// True once the display is lost, the window destroyed from outside or the connection given up
+// on at an end signal: nothing more is to be sent, not even a goodbye.
 bool display_broken();
 
 }  // namespace host
