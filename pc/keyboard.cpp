@@ -10,6 +10,7 @@ void KeyboardController::reset() {
     received_.reset();
     next_ = 0;
     reads_ = 0;
+    next_send_ns_ = 0;
     data_ = 0;
     full_ = false;
     interrupt_pending_ = false;

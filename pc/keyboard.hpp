@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard controller's data port 60h: the last byte the keyboard sent, the bytes the
-// keyboard holds while that one is unread, the key script that replaces live keys from given
-// read numbers on, and the pending keyboard interrupt.
+// keyboard still holds, sent one at a time as a keyboard does, the key script that replaces
+// live keys from given read numbers on, and the pending keyboard interrupt.
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -14,27 +14,35 @@ namespace pc {
 
 class KeyboardController {
   public:
-    // What the keyboard holds while the controller's output buffer is full; more is lost.
+    // What the keyboard holds while it cannot send; more is lost.
     static constexpr std::size_t keyboard_buffer_bytes = 16;
+    // A byte takes about a millisecond on the wire (eleven bits at 10 to 16.7 kHz): the keyboard
+    // sends the next one no sooner than this after the one before.
+    static constexpr uint64_t byte_time_ns = 1'000'000;
 
     void reset();
     void set_script(std::vector<KeyScriptEntry> script);
-    // A byte the keyboard sends. It waits in the keyboard until the byte before has been read,
-    // so that a key pressed and released between two reads of the port is still seen down.
+    // A byte the keyboard is to send. It waits in the keyboard until the controller's buffer
+    // is empty and a byte time has passed since the byte before went out (send_due).
     void deliver(uint8_t byte) {
-        if (!full_) {
-            receive(byte);
-        } else if (held_.size() < keyboard_buffer_bytes) {
-            held_.push_back(byte);
-        }
+        if (held_.size() < keyboard_buffer_bytes) held_.push_back(byte);
     }
-    // One read of port 60h by the program: counts it and lets the script deliver what is due
-    // by then.
-    uint8_t read() {
+    // At emulated time `now_ns`: the keyboard sends the next byte it holds if it may. One byte
+    // at most: the next one is a byte time away.
+    void send_due(uint64_t now_ns) {
+        if (full_ || held_.empty() || now_ns < next_send_ns_) return;
+        receive(held_.front());
+        held_.pop_front();
+        next_send_ns_ = now_ns + byte_time_ns;
+    }
+    // One read of port 60h by the program at emulated time `now_ns`: counts it, lets the script
+    // deliver what is due by then, and otherwise the keyboard what it may send.
+    uint8_t read(uint64_t now_ns) {
         ++reads_;
         while (next_ < script_.size() && script_[next_].read_number <= reads_) {
             receive(script_[next_++].byte);
         }
+        send_due(now_ns);
         return take();
     }
     // The BIOS interrupt handler's read of port 60h: not one of the program's reads.
@@ -56,15 +64,10 @@ class KeyboardController {
         full_ = true;
         interrupt_pending_ = true;
     }
-    // A read empties the output buffer, and the keyboard sends the next byte it holds.
+    // A read empties the output buffer; the port keeps showing the byte until the next comes.
     uint8_t take() {
-        const uint8_t byte = data_;
         full_ = false;
-        if (!held_.empty()) {
-            receive(held_.front());
-            held_.pop_front();
-        }
-        return byte;
+        return data_;
     }
 
     std::vector<KeyScriptEntry> script_;
@@ -72,6 +75,7 @@ class KeyboardController {
     std::bitset<256> received_;
     std::size_t next_ = 0;
     uint64_t reads_ = 0;
+    uint64_t next_send_ns_ = 0;
     uint8_t data_ = 0;
     bool full_ = false;
     bool interrupt_pending_ = false;

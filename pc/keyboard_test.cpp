@@ -49,14 +49,15 @@ TEST_F(Keyboard, WithInterruptsDisabledKeysAndTicksStayOutOfTheBios) {
     pc::Machine& machine = pc::the_pc();
     machine.deliver_key_byte(0x1E);  // 'a' make
     machine.deliver_key_byte(0x9E);  // break codes are not buffered
+    machine.advance_to(1'000'000'000);
+    machine.advance_to(1'001'000'000);
     EXPECT_EQ(buffered_keys(), 1);
     EXPECT_EQ(machine.system_memory().read_word(pc::bda::base + 0x1E), 0x1E61);
-
-    machine.advance_to(1'000'000'000);
     EXPECT_EQ(ticks(), 18u);  // 1,193,182 / 65,536 = 18.2 per second
 
     screen::disable_interrupts();
     machine.deliver_key_byte(0x30);
+    machine.advance_to(1'002'000'000);
     EXPECT_EQ(screen::read_key_port(), 0x30);
     machine.advance_to(3'000'000'000);
     EXPECT_EQ(buffered_keys(), 1);
@@ -70,35 +71,78 @@ TEST_F(Keyboard, WithInterruptsDisabledKeysAndTicksStayOutOfTheBios) {
     EXPECT_EQ(ticks(), 19u + 18u);
 }
 
-TEST_F(Keyboard, EachByteWaitsInTheKeyboardUntilTheOneBeforeIsRead) {
-    screen::disable_interrupts();
-    pc::Machine& machine = pc::the_pc();
-    // Esc pressed and released before the program looks: it still sees the key down once.
-    machine.deliver_key_byte(0x01);
-    machine.deliver_key_byte(0x81);
-    EXPECT_TRUE(machine.key_byte_reached_port(0x01));
-    EXPECT_FALSE(machine.key_byte_reached_port(0x81));  // still in the keyboard
-    EXPECT_EQ(screen::read_key_port(), 0x01);
-    EXPECT_TRUE(machine.key_byte_reached_port(0x81));
-    EXPECT_EQ(screen::read_key_port(), 0x81);
-    EXPECT_EQ(screen::read_key_port(), 0x81);
+constexpr uint64_t byte_time = pc::KeyboardController::byte_time_ns;
 
-    // One byte in the controller and sixteen in the keyboard; the rest are lost.
-    const auto held = static_cast<uint8_t>(pc::KeyboardController::keyboard_buffer_bytes);
-    for (uint8_t byte = 0x10; byte <= 0x10 + held + 2; ++byte) machine.deliver_key_byte(byte);
-    for (uint8_t byte = 0x10; byte <= 0x10 + held; ++byte) {
-        EXPECT_EQ(screen::read_key_port(), byte);
+// A tap whose press and release the host hands over at once: the port shows the press for a
+// byte time, although the BIOS handler has already taken it, and then the release.
+TEST_F(Keyboard, ATapShowsItsPressForAByteTimeWhoeverReadIt) {
+    struct Case {
+        const char* name;
+        uint64_t delivered_at, jump_to;  // the clock when the host hands the tap over, and
+                                         // where it moves the clock next (a wait's end)
+        bool interrupts;
+    };
+    const Case cases[] = {
+        {"read by the BIOS handler", 0, 0, true},
+        {"after a jump of the clock", 0, 14 * byte_time, true},
+        {"polled with interrupts disabled", 5 * byte_time, 20 * byte_time, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::Machine& machine = pc::the_pc();
+        machine.reset();
+        machine.advance_to(c.delivered_at);
+        if (!c.interrupts) screen::disable_interrupts();
+        machine.deliver_key_byte(0x01);
+        machine.deliver_key_byte(0x81);
+        machine.advance_to(c.jump_to);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(screen::read_key_port(), 0x01);
+        machine.advance_to(c.jump_to + byte_time - 1);
+        EXPECT_EQ(screen::read_key_port(), 0x01);
+        machine.advance_to(c.jump_to + byte_time);
+        EXPECT_EQ(screen::read_key_port(), 0x81);
+        EXPECT_EQ(screen::read_key_port(), 0x81);
+        EXPECT_EQ(buffered_keys(), c.interrupts ? 1 : 0);  // Esc, once
     }
-    EXPECT_EQ(screen::read_key_port(), 0x10 + held);
 }
 
-TEST_F(Keyboard, TheBiosHandlerTakesEachWaitingByteInTurn) {
+TEST_F(Keyboard, WhileThePortIsUnreadTheKeyboardHoldsSixteenBytes) {
+    screen::disable_interrupts();
+    pc::Machine& machine = pc::the_pc();
+    // Esc pressed and released long before the program looks: it still sees the key down.
+    machine.deliver_key_byte(0x01);
+    machine.deliver_key_byte(0x81);
+    machine.advance_to(1);
+    EXPECT_TRUE(machine.key_byte_reached_port(0x01));
+    machine.advance_to(10 * byte_time);
+    EXPECT_FALSE(machine.key_byte_reached_port(0x81));  // still in the keyboard
+    EXPECT_EQ(screen::read_key_port(), 0x01);
+    EXPECT_EQ(screen::read_key_port(), 0x81);  // a byte time has long passed
+    EXPECT_TRUE(machine.key_byte_reached_port(0x81));
+
+    // Sixteen in the keyboard; the rest are lost. Each comes a byte time after the one before.
+    const auto held = static_cast<uint8_t>(pc::KeyboardController::keyboard_buffer_bytes);
+    for (uint8_t byte = 0x10; byte < 0x10 + held + 3; ++byte) machine.deliver_key_byte(byte);
+    uint64_t now = machine.now_ns();
+    for (uint8_t byte = 0x10; byte < 0x10 + held; ++byte) {
+        machine.advance_to(now += byte_time);
+        EXPECT_EQ(screen::read_key_port(), byte);
+        EXPECT_EQ(screen::read_key_port(), byte);
+    }
+    machine.advance_to(now + byte_time);
+    EXPECT_EQ(screen::read_key_port(), 0x10 + held - 1);
+}
+
+TEST_F(Keyboard, TheBiosHandlerTakesEachByteAsItComes) {
     pc::Machine& machine = pc::the_pc();
     screen::disable_interrupts();
     const std::array<uint8_t, 4> a_and_b{0x1E, 0x9E, 0x30, 0xB0};
     for (const uint8_t byte : a_and_b) machine.deliver_key_byte(byte);
+    machine.advance_to(byte_time);
     EXPECT_EQ(buffered_keys(), 0);
     screen::enable_interrupts();
+    EXPECT_EQ(buffered_keys(), 1);
+    for (uint64_t i = 2; i <= 4; ++i) machine.advance_to(i * byte_time);
     EXPECT_EQ(buffered_keys(), 2);
     EXPECT_EQ(machine.system_memory().read_word(pc::bda::base + 0x1E), 0x1E61);
     EXPECT_EQ(machine.system_memory().read_word(pc::bda::base + 0x20), 0x3062);

@@ -84,7 +84,14 @@ void Machine::sync_timing() {
 
 void Machine::advance_clock(uint64_t ns) {
     sync_timing();
-    if (ns <= now_ns_) return;
+    if (ns > now_ns_) move_clock(ns);
+    // What the keyboard sends arrives where the clock has come to, after a jump too: a byte
+    // typed while the program waited is not over before the program looks.
+    keyboard_.send_due(now_ns_);
+    serve_keyboard();
+}
+
+void Machine::move_clock(uint64_t ns) {
     for (uint64_t start = clock_.next_retrace_start(now_ns_); start <= ns;
          start = clock_.next_retrace_start(now_ns_)) {
         now_ns_ = start;
@@ -127,7 +134,7 @@ uint8_t Machine::read_key_port() {
     const uint64_t op = counted_operations;
     key_reads_in_a_row_ = op == last_key_read_op_ + 1 ? key_reads_in_a_row_ + 1 : 0;
     last_key_read_op_ = op;
-    const uint8_t byte = keyboard_.read();
+    const uint8_t byte = keyboard_.read(now_ns_);
     serve_keyboard();
     if (key_reads_in_a_row_ >= idle_after_reads) {
         key_reads_in_a_row_ = 0;
@@ -237,7 +244,6 @@ void Machine::dos_terminate(uint8_t code) {
 // ---- host side --------------------------------------------------------------------------
 
 void Machine::serve_keyboard() {
-    // Each byte the handler reads lets the keyboard send the next one it holds.
     while (interrupts_enabled_ && keyboard_.take_interrupt()) {
         bios_keyboard_interrupt(memory_, keyboard_.handler_read());
     }
@@ -245,7 +251,6 @@ void Machine::serve_keyboard() {
 
 void Machine::deliver_key_byte(uint8_t byte) {
     keyboard_.deliver(byte);
-    serve_keyboard();
 }
 
 void Machine::set_key_script(std::vector<KeyScriptEntry> script) {

@@ -53,7 +53,8 @@ class Machine {
     [[noreturn]] void dos_terminate(uint8_t code);                 // AH=4Ch: throws ProgramEnd
 
     // ---- host side ------------------------------------------------------------------
-    // The keyboard sends a scan-code byte; it waits in the keyboard until the one before is read.
+    // The keyboard is to send a scan-code byte. It arrives at the next move of the clock or
+    // read of the key port, once the byte before has been read and a byte time has passed.
     void deliver_key_byte(uint8_t byte);
     void set_key_script(std::vector<KeyScriptEntry> script);
     uint64_t key_port_reads() const;
@@ -94,6 +95,7 @@ class Machine {
     void anchor_clock();
     void sync_timing();
     void advance_clock(uint64_t ns);
+    void move_clock(uint64_t ns);  // to a later time, reporting each refresh on the way
     void store_byte(uint16_t segment, uint16_t offset, uint8_t value);
     uint8_t read_status_port();
     uint8_t read_key_port();
