@@ -22,7 +22,7 @@ EM_JS(void, js_refresh, (), {
 });
 
 EM_JS(void, js_show, (const uint8_t* rgba, int width, int height), {
-    Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+    Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
 
 EM_JS(int, js_wants_shot, (), {

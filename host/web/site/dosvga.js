@@ -211,9 +211,13 @@ function runProgram(program, params) {
   // The page's size changed: the picture is placed anew.
   new ResizeObserver(() => { if (latest && module._dosvga_fit_picture) paint(); }).observe(stage);
 
+  // `rgba` is copied at once: it may be the module's memory, which the next refresh reuses.
   function showRgba(rgba, width, height) {
     ++counts.pictures;
-    latest = new ImageData(new Uint8ClampedArray(rgba), width, height);
+    if (!latest || latest.width !== width || latest.height !== height) {
+      latest = new ImageData(width, height);
+    }
+    latest.data.set(rgba);
     paint();
   }
 
