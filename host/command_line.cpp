@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "host/launch.hpp"
+#include "host/messages.hpp"
 #include "host/settings.hpp"
-#include "host/settings_error.hpp"
 
 namespace host {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/messages.hpp"
 #include "host/settings.hpp"
-#include "host/settings_error.hpp"
 
 namespace host {
 namespace {

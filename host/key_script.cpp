@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "host/messages.hpp"
 #include "host/settings_error.hpp"
 
 namespace host {

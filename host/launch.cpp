@@ -1,6 +1,5 @@
 #include "host/launch.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "host/end_signals.hpp"
 #include "host/frame_picture.hpp"
 #include "host/host.hpp"
+#include "host/messages.hpp"
 #include "host/output_file.hpp"
 #include "host/run.hpp"
 #include "host/settings.hpp"
@@ -24,8 +24,7 @@ namespace {
 
 // One line each, whatever a library put into its message or a path holds.
 void report(const std::string& program, std::string message) {
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    std::fprintf(stderr, "%s: %s\n", escaped(program).c_str(), escaped(message).c_str());
+    std::fprintf(stderr, "%s\n", message_line(program, std::move(message)).c_str());
 }
 
 std::unique_ptr<Host> make_host(const HostSettings& settings) {

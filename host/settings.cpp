@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/key_script.hpp"
+#include "host/messages.hpp"
 #include "host/settings_error.hpp"
 
 namespace host {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/messages.hpp"
 #include "host/settings_error.hpp"
 
 namespace host {

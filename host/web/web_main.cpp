@@ -1,6 +1,5 @@
 // Every program's module is its body plus this main. The page passes the program's name and
 // the address's settings: argv[1] is keys=, argv[2] is speed= (empty: not given).
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 
 #include "common/program.hpp"
 #include "host/launch.hpp"
+#include "host/messages.hpp"
 #include "host/run.hpp"
 #include "host/settings.hpp"
 #include "host/web/page_link.hpp"
@@ -27,8 +27,7 @@ std::string as_address(std::string message) {
 }
 
 void report(const std::string& program, std::string message) {
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    host::web::page_problem(program + ": " + message);
+    host::web::page_problem(host::message_line(program, std::move(message)));
 }
 
 // The page records nothing and writes no files: its screenshot is handed to the page.

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "host/end_signals.hpp"
-#include "host/settings_error.hpp"
+#include "host/messages.hpp"
 #include "host/window/display_grace.hpp"
 #include "pc/machine.hpp"
 
