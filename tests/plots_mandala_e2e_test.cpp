@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <ostream>
-#include <regex>
 #include <utility>
 #include <vector>
 
@@ -104,12 +103,12 @@ TEST(Mandala, Pass1IsGreenOnFourThousandFourHundredSixtyFourPixels) {
 
 class MandalaFault : public ::testing::Test {
   protected:
-    // The division of the first step of pass 385 overflows before the key port is read.
+    // The division of the first step of pass 385 overflows before the key port is read. The
+    // line names that division in the source (line 29 of mandala.cpp), the same bytes from
+    // every build and in the page.
     static void expect_fault(const plots_e2e::ShotRun& run) {
         EXPECT_EQ(run.result.exit_code, 205);
-        EXPECT_TRUE(std::regex_match(
-            run.result.out, std::regex("Runtime error 205 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-            << run.result.out;
+        EXPECT_EQ(run.result.out, "Runtime error 205 at 2880:001D.\r\n");
     }
 };
 

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "tests/support/harness.hpp"
@@ -75,26 +74,6 @@ PageRun run_page(const std::string& program, const std::string& settings,
     return run;
 }
 
-// The error line's location names a place in each build's own code: the native program's and
-// the module's differ there and nowhere else.
-const std::regex location_pattern("at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
-
-std::string without_location(const std::string& console) {
-    return std::regex_replace(console, location_pattern, "at ????:????.\r\n");
-}
-
-// The location's character cells cleared, on the first text line, where the line is drawn.
-void clear_location_cells(Picture& picture, const std::string& console) {
-    std::smatch found;
-    if (!std::regex_search(console, found, location_pattern)) return;
-    const auto first = static_cast<int>(found.position(1));
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 8 * first; x < 8 * (first + 9); ++x) {
-            picture.pixels[static_cast<size_t>(y * picture.width + x)] = 0;
-        }
-    }
-}
-
 struct ScriptedRun {
     const char* program;
     const char* keys;   // empty: no key script
@@ -128,16 +107,14 @@ TEST_P(WebPageRun, EndsAsTheNativeProgramWithTheSameScreenshot) {
               std::string(scripted.program) + " — exit " + std::to_string(native.exit_code))
         << page.output;
     EXPECT_EQ(page.status, "exit " + std::to_string(native.exit_code));
-    EXPECT_EQ(without_location(page.console), without_location(native.out));
+    EXPECT_EQ(page.console, native.out);
     EXPECT_EQ(page.problem, "");
     EXPECT_EQ(page.download, std::string(scripted.program) + ".png");
 
-    Picture expected = testsupport::read_png(native_shot);
-    Picture shown = testsupport::read_png(page_shot);
+    const Picture expected = testsupport::read_png(native_shot);
+    const Picture shown = testsupport::read_png(page_shot);
     EXPECT_EQ(shown.phys_x, expected.phys_x);
     EXPECT_EQ(shown.phys_y, expected.phys_y);
-    clear_location_cells(expected, native.out);
-    clear_location_cells(shown, page.console);
     EXPECT_TRUE(testsupport::pictures_equal(expected, shown, scripted.program));
 }
 

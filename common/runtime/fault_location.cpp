@@ -1,21 +1,15 @@
 #include "common/runtime/fault_location.hpp"
 
 #include <cstdint>
+#include <string_view>
 
-#if defined(__wasm__)
-// WebAssembly code has no place in memory: its addresses already count from the module's start.
-static uintptr_t image_start() {
-    return 0;
-}
-#else
-// Set by the linker at the first byte of the executable's image.
-extern "C" const char __executable_start[];
-static uintptr_t image_start() {
-    return reinterpret_cast<uintptr_t>(__executable_start);
-}
-#endif
-
-FaultLocation fault_location(uintptr_t code_address) {
-    const uintptr_t relative = code_address - image_start();
-    return {static_cast<uint16_t>(relative >> 16), static_cast<uint16_t>(relative)};
+FaultLocation fault_location(CallSite site) {
+    std::string_view name = site.file;
+    name.remove_prefix(name.find_last_of('/') + 1);
+    // FNV-1a, its two halves folded together.
+    uint32_t hash = 2166136261U;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    return {static_cast<uint16_t>(hash >> 16 ^ hash), static_cast<uint16_t>(site.line)};
 }

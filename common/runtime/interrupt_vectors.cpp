@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "common/runtime/fault_location.hpp"
-#include "common/runtime/run_time_error.hpp"
 #include "pc/machine.hpp"
 
 namespace {
@@ -32,8 +31,8 @@ void take_over_vectors() {
     }
     vectors_saved = true;
     // The emulated processor never raises these, so the handlers are never entered; the
-    // vectors point into the run-time's fault entry, where such a handler would end up.
-    const FaultLocation handler = fault_location(reinterpret_cast<uintptr_t>(&run_time_error));
+    // vectors point into the run-time's own code, here.
+    const FaultLocation handler = fault_location(CallSite::here());
     const uint32_t vector = uint32_t{handler.segment} << 16 | handler.offset;
     for (const uint8_t number : replaced_numbers) {
         machine.dos_set_vector(number, vector);

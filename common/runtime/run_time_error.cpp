@@ -24,10 +24,8 @@ void write_hex4(pc::Machine& machine, uint16_t value) {
 
 }  // namespace
 
-// Not inlined, so that the return address is the caller's: the point just after the call.
-[[gnu::noinline]] void run_time_error(uint8_t code) {
-    const FaultLocation location =
-        fault_location(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+void run_time_error(uint8_t code, CallSite site) {
+    const FaultLocation location = fault_location(site);
     restore_vectors();
     pc::Machine& machine = pc::the_pc();
     write_text(machine, "Runtime error ");

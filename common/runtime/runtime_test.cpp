@@ -89,53 +89,35 @@ TEST(RuntimeExit, WritesNothing) {
     EXPECT_EQ(ending.console, "");
 }
 
-[[gnu::noinline]] void divide_by_zero_here() {
-    real_div(real_integer(1), Real6{});
-}
-[[gnu::noinline]] void overflow_here() {
-    real_mul(real_integer(1 << 30), real_decimal("1e30"));
-}
-[[gnu::noinline]] void error_here() {
-    run_time_error(1);
-}
-
-// The image-relative address that a line's "SSSS:OOOO" names.
-uintptr_t located_address(const std::string& line) {
-    unsigned segment = 0;
-    unsigned offset = 0;
-    EXPECT_EQ(std::sscanf(line.c_str(), "Runtime error %*3d at %4X:%4X.", &segment, &offset), 2)
-        << line;
-    return uintptr_t{segment} << 16 | offset;
-}
-
-uintptr_t relative(uintptr_t address) {
-    const FaultLocation location = fault_location(address);
-    return uintptr_t{location.segment} << 16 | location.offset;
+// The line names the call of the failing operation in the program's source: its file as the
+// segment, its line as the offset. A direct call of run_time_error is named the same way.
+TEST(RunTimeError, NamesTheFailingCallByItsPlaceInTheSource) {
+    const struct {
+        Ending ending;
+        unsigned line;
+    } cases[] = {
+        {run_on_pc([] { real_div(real_integer(1), Real6{}); }), __LINE__},
+        {run_on_pc([] { real_mul(real_integer(1 << 30), real_decimal("1e30")); }), __LINE__},
+        {run_on_pc([] { round_to_long(real_decimal("-1e30")); }), __LINE__},
+        {run_on_pc([] { run_time_error(1); }), __LINE__},
+    };
+    const FaultLocation here = fault_location(CallSite::here());
+    for (const auto& c : cases) {
+        char location[16];
+        std::snprintf(location, sizeof location, "%04X:%04X.\r\n", here.segment, c.line);
+        EXPECT_EQ(c.ending.console.substr(21), location);
+    }
 }
 
-// The linker's end of the program's code.
-extern "C" const char etext[];
-
-// The compiler may move a fault's call out of line (to the function's cold part), so the site
-// is judged by being one of a kind, the same every time, and inside the program's code.
-TEST(RunTimeError, NamesTheFailingCallSiteTheSameWayEveryTime) {
-    const Ending first = run_on_pc(divide_by_zero_here);
-    const Ending again = run_on_pc(divide_by_zero_here);
-    const Ending other = run_on_pc(overflow_here);
-    EXPECT_EQ(first.code, 200);
-    EXPECT_EQ(other.code, 205);
-    EXPECT_EQ(first.console, again.console);
-    EXPECT_EQ(first.console.substr(0, 18), "Runtime error 200 ");
-    EXPECT_EQ(other.console.substr(0, 18), "Runtime error 205 ");
-    const uintptr_t site = located_address(first.console);
-    const uintptr_t other_site = located_address(other.console);
-    EXPECT_NE(site, other_site);
-    EXPECT_LT(site, relative(reinterpret_cast<uintptr_t>(etext)));
-    EXPECT_LT(other_site, relative(reinterpret_cast<uintptr_t>(etext)));
-    // A direct call names the point just after it, inside the caller.
-    const uintptr_t direct = located_address(run_on_pc(error_here).console);
-    EXPECT_GT(direct, relative(reinterpret_cast<uintptr_t>(&error_here)));
-    EXPECT_LT(direct, relative(reinterpret_cast<uintptr_t>(&error_here)) + 64);
+// Only the file's name counts, not the directory it was compiled in.
+TEST(RunTimeError, NamesTheSameFileTheSameWayFromAnyDirectory) {
+    const FaultLocation plain = fault_location({"mandala.cpp", 29});
+    const FaultLocation moved =
+        fault_location({"/home/someone/dosvga/plots/mandala/mandala.cpp", 29});
+    const FaultLocation other = fault_location({"/build/plots/sinemap/sinemap.cpp", 29});
+    EXPECT_EQ(moved.segment, plain.segment);
+    EXPECT_EQ(moved.offset, 29);
+    EXPECT_NE(other.segment, plain.segment);
 }
 
 TEST(RunTimeError, WritesThreeDigitsWhateverTheCode) {
