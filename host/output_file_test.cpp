@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/harness.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,12 +26,11 @@ void write_through(const std::string& path, const std::string& text) {
 }
 
 struct LinkedFiles : ::testing::Test {
-    const fs::path dir = fs::temp_directory_path() / ("output_file_" + std::to_string(getpid()));
+    const fs::path dir = testsupport::temp_path("links");
     void SetUp() override {
         fs::create_directories(dir / "a");
         fs::create_directories(dir / "b");
     }
-    void TearDown() override { fs::remove_all(dir); }
 };
 
 // Relative links are read from the directory they are in, one after another; the file at

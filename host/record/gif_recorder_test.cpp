@@ -1,6 +1,5 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "host/frame_picture.hpp"
 #include "host/record/recorder.hpp"
 #include "tests/gif_file.hpp"
+#include "tests/support/harness.hpp"
 
 namespace {
 
@@ -95,12 +95,6 @@ std::vector<Rgb> fill_colours(const std::vector<uint8_t>& fills) {
     return colours;
 }
 
-std::string temp_gif(const std::string& leaf) {
-    return (std::filesystem::temp_directory_path() /
-            ("gif_recorder_test_" + std::to_string(getpid()) + "_" + leaf))
-        .string();
-}
-
 struct Case {
     const char* name;
     std::vector<uint64_t> times_ns;
@@ -113,7 +107,7 @@ class GifTiming : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GifTiming, MergesCloseRefreshesAndKeepsTheTotal) {
     const Case& c = GetParam();
-    const std::string path = temp_gif(c.name);
+    const std::string path = testsupport::temp_path(c.name);
     auto recorder = host::Recorder::open(path);
     for (size_t i = 0; i < c.times_ns.size(); ++i) {
         recorder->add_frame(*block_frame(static_cast<uint8_t>(i)), c.times_ns[i]);
@@ -140,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
-    const std::string path = temp_gif("seventy");
+    const std::string path = testsupport::temp_path("seventy");
     auto recorder = host::Recorder::open(path);
     const uint64_t period_ns = 14'268'000;  // about 70.09 Hz
     const auto even = block_frame(7), odd = block_frame(8);
@@ -163,7 +157,7 @@ TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
 }
 
 TEST(GifRecorder, UnchangedRefreshesLengthenTheImageShown) {
-    const std::string path = temp_gif("unchanged");
+    const std::string path = testsupport::temp_path("unchanged");
     auto recorder = host::Recorder::open(path);
     const auto still = block_frame(3), changed = block_frame(4);
     for (uint64_t i = 0; i < 10; ++i) recorder->add_frame(*still, i * 15 * ms);
@@ -177,7 +171,7 @@ TEST(GifRecorder, UnchangedRefreshesLengthenTheImageShown) {
 }
 
 TEST(GifRecorder, PaletteChangesAndTextModeRefreshes) {
-    const std::string path = temp_gif("palette");
+    const std::string path = testsupport::temp_path("palette");
     auto recorder = host::Recorder::open(path);
     auto frame = block_frame(1);
     frame->dac[1] = {63, 32, 1};
@@ -199,7 +193,7 @@ TEST(GifRecorder, PaletteChangesAndTextModeRefreshes) {
 // shows its refresh whole: changed pixels, a colour changed under unchanged pixels, an index
 // changed to another of the same colour, a refresh whose colours change nowhere.
 TEST(GifRecorder, EachImageShowsItsRefreshWholeFromTheChangedRectangle) {
-    const std::string path = temp_gif("rectangles");
+    const std::string path = testsupport::temp_path("rectangles");
     auto recorder = host::Recorder::open(path);
     auto frame = block_frame(0);
     std::mt19937 random(7);
@@ -260,7 +254,7 @@ TEST(GifRecorder, EachImageShowsItsRefreshWholeFromTheChangedRectangle) {
 }
 
 TEST(GifRecorder, SixteenColourPictureIsSquare) {
-    const std::string path = temp_gif("square");
+    const std::string path = testsupport::temp_path("square");
     auto recorder = host::Recorder::open(path);
     auto frame = std::make_unique<pc::Frame>();
     frame->width = 640;

@@ -6,14 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/harness.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 struct ShotDirectory : ::testing::Test {
-    const fs::path dir = fs::temp_directory_path() / ("shot_names_" + std::to_string(getpid()));
+    const fs::path dir = testsupport::temp_path("shots");
     void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
     void put(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
     }
