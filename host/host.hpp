@@ -26,7 +26,9 @@ struct HostSettings {
     std::optional<std::vector<pc::KeyScriptEntry>> key_script;  // DOSVGA_KEYS
     std::string shot_path;                                      // DOSVGA_SHOT, empty: none
     std::string record_path;                                    // DOSVGA_RECORD, empty: none
-    uint64_t speed = 0;    // DOSVGA_SPEED ops per emulated ms, 0: unlimited
+    // DOSVGA_SPEED: counted operations per emulated ms, 0 (`max`): as fast as the host
+    // computes; unset: the host's own default.
+    std::optional<uint64_t> speed;
     DisplayReach display;  // for a window: the display that answers, or why none does
     TerminalPictures terminal_pictures = TerminalPictures::asked;  // DOSVGA_TERMINAL
 };

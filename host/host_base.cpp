@@ -17,7 +17,7 @@ void HostBase::record(Recorder* recorder) {
 
 void HostBase::start(pc::Machine& machine) {
     machine_ = &machine;
-    machine.set_speed(settings_.speed);
+    machine.set_speed(settings_.speed.value_or(default_speed()));
 }
 
 void HostBase::frame_ready(const pc::Frame& frame, uint64_t now_ns) {

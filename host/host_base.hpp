@@ -18,7 +18,7 @@ class HostBase : public Host {
     explicit HostBase(HostSettings settings);
 
     void record(Recorder* recorder) override;
-    // Sets the machine's DOSVGA_SPEED.
+    // Sets the machine's speed: DOSVGA_SPEED, else the host's default.
     void start(pc::Machine& machine) override;
     // Hands the refresh to the recording.
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override;
@@ -33,6 +33,9 @@ class HostBase : public Host {
     std::vector<std::string> take_notes() override;
 
   protected:
+    // The machine speed without DOSVGA_SPEED: as fast as the host computes, where nobody
+    // watches.
+    virtual uint64_t default_speed() const { return 0; }
     // Throws pc::ProgramEnd{128 + signal} once an end signal has arrived, so the program
     // unwinds to the launcher, which shuts the host down and ends with that status.
     static void end_if_signalled();

@@ -70,7 +70,7 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
 void RealTimeHost::service(uint64_t now_ns) {
     end_if_signalled();
     take_input();
-    if (settings().speed != 0) {
+    if (machine().speed() != 0) {
         hold_back(now_ns);
     } else {
         keep_up(now_ns);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/host_base.hpp"
+#include "host/watched_speed.hpp"
 
 namespace host {
 
@@ -28,6 +29,8 @@ class RealTimeHost : public HostBase {
     void hold_end(int code) override;
 
   protected:
+    // Where a person watches: the speed of a PC of the programs' time.
+    uint64_t default_speed() const override { return watched_speed; }
     // Handles whatever input has arrived, without waiting.
     virtual void take_input() = 0;
     // Sleeps until `deadline` or until input arrives, whichever is first.

@@ -39,15 +39,16 @@ TerminalPictures terminal_pictures(const std::string& chosen) {
 }
 
 // Counted operations per emulated millisecond: from one (a crawl) to 10^9 (far beyond what
-// the host computes, so no limit in practice).
+// the host computes, so no limit in practice), or `max`, as fast as the host computes (0).
 constexpr uint64_t fastest_speed = 1'000'000'000;
 
 uint64_t speed(const std::string& text) {
+    if (text == "max") return 0;
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::invalid_argument || end != text.data() + text.size()) {
         throw SettingsError("DOSVGA_SPEED: " + shown_value(text) +
-                            " is not a whole number of operations per millisecond");
+                            " is not max or a whole number of operations per millisecond");
     }
     if (error == std::errc::result_out_of_range || value == 0 || value > fastest_speed) {
         throw SettingsError("DOSVGA_SPEED: " + shown_value(text) + " is outside 1 to " +

@@ -99,7 +99,8 @@ TEST(Settings, TakesPathsKeysAndSpeed) {
     const HostSettings plain = parse_settings(with({{"DOSVGA_KEYS", ""}}));
     EXPECT_FALSE(plain.key_script);
     EXPECT_TRUE(plain.shot_path.empty());
-    EXPECT_EQ(plain.speed, 0U);
+    EXPECT_FALSE(plain.speed);  // the host's default
+    EXPECT_EQ(parse_settings(with({{"DOSVGA_SPEED", "max"}})).speed, 0U);
 }
 
 TEST(Settings, RefusesABadSpeedOrKeyScript) {
@@ -107,10 +108,17 @@ TEST(Settings, RefusesABadSpeedOrKeyScript) {
         const char* speed;
         bool out_of_range;  // a whole number, but not from 1 to 10^9
     };
-    const Refused refused[] = {
-        {"fast", false}, {"-1", false},        {"+5", false},
-        {" 5", false},   {"12ms", false},      {"0ms", false},
-        {"0", true},     {"1000000001", true}, {"99999999999999999999", true}};
+    const Refused refused[] = {{"fast", false},
+                               {"-1", false},
+                               {"+5", false},
+                               {"MAX", false},
+                               {" 5", false},
+                               {"12ms", false},
+                               {"0ms", false},
+                               {"max ", false},
+                               {"0", true},
+                               {"1000000001", true},
+                               {"99999999999999999999", true}};
     for (const Refused& r : refused) {
         try {
             parse_settings(with({{"DOSVGA_SPEED", r.speed}}));
@@ -120,7 +128,8 @@ TEST(Settings, RefusesABadSpeedOrKeyScript) {
                 error.what(),
                 "DOSVGA_SPEED: \"" + std::string(r.speed) +
                     (r.out_of_range ? "\" is outside 1 to 1000000000 operations per millisecond"
-                                    : "\" is not a whole number of operations per millisecond"));
+                                    : "\" is not max or a whole number of operations per "
+                                      "millisecond"));
         }
     }
     for (const char* speed : {"1", "1000000000"}) {

@@ -68,6 +68,7 @@ class Machine {
     // by 1/ops_per_ms ms. 0, the power-on state: unlimited, time moves only with retrace waits
     // and the host.
     void set_speed(uint64_t ops_per_ms);
+    uint64_t speed() const { return speed_; }
     // The picture for a screenshot: the current scan-out in a graphics mode, else the one
     // taken just before the last switch away from a graphics mode. False when there is none.
     bool graphics_picture(Frame& out);

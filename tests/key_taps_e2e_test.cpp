@@ -34,10 +34,8 @@ void PrintTo(const Tap& tap, std::ostream* out) {
 }
 
 const Tap taps[] = {
-    {"sinetrail", "", 0},
-    {"xyshade", "", 0},
-    {"mandala", "", 205},
-    {"firead", "", 0},
+    {"sinetrail", "", 0},    {"xyshade", "", 0},    {"mandala", "", 0},      {"firead", "", 0},
+    {"sinetrail", "max", 0}, {"xyshade", "max", 0}, {"mandala", "max", 205}, {"firead", "max", 0},
 };
 
 class WindowTap : public testing::TestWithParam<Tap> {};

@@ -85,6 +85,7 @@ TEST(LostHost, AStoppedXServerLetsASignalEndTheRunWithCompleteFiles) {
         testsupport::Process program(testsupport::installed_path(c.program),
                                      {{"DOSVGA_HOST", "window"},
                                       {"DISPLAY", display.name()},
+                                      {"DOSVGA_SPEED", "max"},  // mandala to its end at once
                                       {"DOSVGA_SHOT", shot},
                                       {"DOSVGA_RECORD", recording}});
         ASSERT_FALSE(e2e::await_window(display.name(), c.title).empty()) << c.program;

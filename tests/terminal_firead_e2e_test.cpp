@@ -97,7 +97,7 @@ TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
     // The mandala ends with its run-time error; its last picture stays up until a key is
     // typed, and the error line, written while the picture was up, lands on the terminal's own
     // screen once the program has given it back.
-    Tmux tmux("DOSVGA_HOST=terminal", "mandala");
+    Tmux tmux("DOSVGA_HOST=terminal DOSVGA_SPEED=max", "mandala");
     ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_FALSE(tmux.ended()) << "the end was not held";

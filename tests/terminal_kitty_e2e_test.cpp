@@ -92,7 +92,7 @@ TEST_P(KittyPicture, IsTheShotEnlarged) {
     ASSERT_FALSE(display.name().empty());
     const std::string shot = testsupport::temp_path("shot.png");
     Kitty kitty(display.name(), run.screen_width, run.screen_height, run.program,
-                "DOSVGA_HOST=terminal DOSVGA_SHOT=" + shot);
+                "DOSVGA_HOST=terminal DOSVGA_SPEED=max DOSVGA_SHOT=" + shot);
     const std::string window = e2e::await_window(display.name(), "dosvga-kitty");
     ASSERT_FALSE(window.empty()) << "no kitty window";
     // The picture is complete once two looks a second apart see the same screen.

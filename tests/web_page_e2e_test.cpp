@@ -77,7 +77,7 @@ PageRun run_page(const std::string& program, const std::string& settings,
 struct ScriptedRun {
     const char* program;
     const char* keys;   // empty: no key script
-    const char* speed;  // empty: as fast as the host computes
+    const char* speed;  // empty: the page's default
 };
 
 void PrintTo(const ScriptedRun& run, std::ostream* out) {
@@ -123,9 +123,9 @@ TEST_P(WebPageRun, EndsAsTheNativeProgramWithTheSameScreenshot) {
 INSTANTIATE_TEST_SUITE_P(Programs, WebPageRun,
                          testing::Values(ScriptedRun{"firead", "400:01", ""},
                                          ScriptedRun{"sineplot", "", ""},
-                                         ScriptedRun{"sinetrail", "30000:01", ""},
+                                         ScriptedRun{"sinetrail", "30000:01", "max"},
                                          ScriptedRun{"mandala", "20000:01", ""},
-                                         ScriptedRun{"mandala", "", ""},
+                                         ScriptedRun{"mandala", "", "max"},
                                          ScriptedRun{"mandala", "20000:01", "2000"},
                                          ScriptedRun{"xyshade", "307300:01", ""}));
 
@@ -136,10 +136,11 @@ TEST(WebPagePicture, ShownAtFourByThreeWithWholeNumberStepsWhereTheyFit) {
         int page_width, page_height;
         const char* placed;  // empty: not a whole-number enlargement, but 4:3
     };
-    for (const Case& c : {Case{"sineplot", "", 1700, 1320, "1600x1200 yes"},
-                          Case{"sinetrail", "--keys 30000:01", 1400, 1100, "1280x960 yes"},
-                          Case{"sineplot", "", 1024, 768, ""},
-                          Case{"sinetrail", "--keys 30000:01", 1024, 768, ""}}) {
+    for (const Case& c :
+         {Case{"sineplot", "", 1700, 1320, "1600x1200 yes"},
+          Case{"sinetrail", "--keys 30000:01 --speed max", 1400, 1100, "1280x960 yes"},
+          Case{"sineplot", "", 1024, 768, ""},
+          Case{"sinetrail", "--keys 30000:01 --speed max", 1024, 768, ""}}) {
         SCOPED_TRACE(std::string(c.program) + " in " + std::to_string(c.page_width) + "x" +
                      std::to_string(c.page_height));
         const PageRun page = run_page(c.program, c.settings,

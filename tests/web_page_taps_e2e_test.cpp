@@ -50,6 +50,10 @@ TEST_P(WebPageTap, EndsTheProgramEveryTimeHoweverTheTapIsMade) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, WebPageTap,
                          testing::Values(PageTap{"sinetrail", "", 0}, PageTap{"xyshade", "", 0},
-                                         PageTap{"mandala", "", 0, 205}, PageTap{"firead", "", 0}));
+                                         PageTap{"mandala", "", 0}, PageTap{"firead", "", 0},
+                                         PageTap{"sinetrail", "max", 0},
+                                         PageTap{"xyshade", "max", 0},
+                                         PageTap{"mandala", "max", 0, 205},
+                                         PageTap{"firead", "max", 0}));
 
 }  // namespace

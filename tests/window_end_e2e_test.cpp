@@ -18,8 +18,10 @@ namespace {
 using e2e::Rgb;
 using e2e::Screen;
 
+// As fast as the host computes: these runs are about the picture and the end, which come
+// sooner so.
 testsupport::Environment in_window(const e2e::VirtualDisplay& display) {
-    return {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}};
+    return {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_SPEED", "max"}};
 }
 
 struct Geometry {

@@ -48,7 +48,7 @@ try {
   const fromModule = [];
   for (let run = 0; run < Number(options.runs); ++run) {
     const page = await browser.newPage(1024, 768);
-    await page.send('Page.navigate', { url: `${server.url}?program=mandala` });
+    await page.send('Page.navigate', { url: `${server.url}?program=mandala&speed=max` });
     await page.waitFor(`${mark('dosvga-ended')} !== undefined`, 120);
     const [ended, loaded] = await page.evaluate(`[${mark('dosvga-ended')}, ${mark('dosvga-module-loaded')}]`);
     whole.push(ended);
