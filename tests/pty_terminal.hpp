@@ -1,7 +1,8 @@
 #pragma once
 // A pseudo-terminal of the test's own, of any size: a program runs on its far side (standard
 // input, output and error: testsupport::StartOptions::terminal), and the test reads what it is
-// sent, or stops reading, as a stalled connection or a pane nobody reads would, and types keys.
+// sent, or stops reading, as a stalled connection or a pane nobody reads would, or fills it up
+// beforehand, and types keys.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace e2e {
 
@@ -60,6 +62,21 @@ class PtyTerminal {
         const Clock::time_point deadline = Clock::now() + period;
         while (read_some(deadline)) {
         }
+    }
+
+    // Fills the terminal up with output nobody has read, as in a pane nobody reads: it takes
+    // nothing more until it is read.
+    void fill() const {
+        const std::string path = "/proc/self/fd/" + std::to_string(far_);
+        const int writer = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0) throw std::runtime_error("the pseudo-terminal cannot be filled");
+        const std::string lines(4096, 'x');
+        // The terminal passes what it holds on in steps: full once a pause makes no more room.
+        for (bool took = true; took; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            took = false;
+            while (write(writer, lines.data(), lines.size()) > 0) took = true;
+        }
+        close(writer);
     }
 
     void type(std::string_view keys) const {

@@ -1,8 +1,8 @@
 // The terminal host at the edges of a run: Ctrl+Z gives the shell its terminal back and fg
 // takes it again, a terminal that cannot draw is refused before anything is written to it,
-// a plain console is drawn in the colours it has, a terminal nobody reads never holds the run
-// up, a huge one costs no more than the picture, and one that answers no query gets cells after
-// a short wait.
+// a plain console is drawn in the colours it has, a terminal nobody reads never holds the run,
+// its start or its end up, a huge one costs no more than the picture, and one that answers no
+// query gets cells after a short wait.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "tests/pty_terminal.hpp"
 #include "tests/tmux_session.hpp"
@@ -23,21 +24,27 @@ using e2e::PtyTerminal;
 using e2e::Tmux;
 using namespace std::chrono_literals;
 
-// firead in true colour on `terminal`, its shot to `shot`; started by `runner` (a command and
-// its arguments) when one is given.
-testsupport::Process firead_on(const PtyTerminal& terminal, const std::string& shot,
-                               testsupport::Arguments runner = {}) {
+// `program` in `host` (true colour) on `terminal`, its shot to `shot`; started by `runner` (a
+// command and its arguments) when one is given.
+testsupport::Process run_on(const PtyTerminal& terminal, const std::string& program,
+                            const std::string& host, const std::string& shot,
+                            testsupport::Arguments runner = {}) {
     testsupport::StartOptions on_terminal;
     on_terminal.terminal = terminal.far_side();
-    runner.push_back(testsupport::installed_path("firead"));
+    runner.push_back(testsupport::installed_path(program));
     const std::string path = runner.front();
     return testsupport::Process(path,
-                                {{"DOSVGA_HOST", "terminal"},
+                                {{"DOSVGA_HOST", host},
                                  {"TERM", "xterm-256color"},
                                  {"COLORTERM", "truecolor"},
                                  {"DOSVGA_SHOT", shot}},
                                 testsupport::Arguments(runner.begin() + 1, runner.end()),
                                 on_terminal);
+}
+
+testsupport::Process firead_on(const PtyTerminal& terminal, const std::string& shot,
+                               testsupport::Arguments runner = {}) {
+    return run_on(terminal, "firead", "terminal", shot, std::move(runner));
 }
 
 constexpr std::string_view update_begins = "\x1b[?2026h", update_ends = "\x1b[?2026l";
@@ -173,6 +180,52 @@ TEST(TerminalUnread, KeysAndSignalsAreActedOnAtOnceAndTheTerminalGivenBack) {
         EXPECT_EQ(terminal.modes().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
         EXPECT_EQ(fcntl(terminal.far_side(), F_GETFL) & O_NONBLOCK, 0);
         if (stall.read_again) expect_whole_refreshes_then_given_back(terminal.received());
+    }
+}
+
+// A terminal already full when the run starts (a pane nobody reads) holds up neither the query
+// at the start nor the messages and the console output at the end for more than a short wait.
+TEST(TerminalUnread, AFullTerminalHoldsUpNeitherTheStartNorTheEnd) {
+    struct Run {
+        const char* what;
+        const char* program;
+        const char* host;
+        // The program's session has the terminal, so the terminal is asked what it can show.
+        bool in_foreground;
+        // Else the shot's failure is a message to the terminal at the end.
+        bool shot_writable;
+        int signal;  // 0: the program ends by itself
+        int status;
+    };
+    const Run runs[] = {
+        {"asked at the start", "firead", "terminal", true, true, SIGTERM, 143},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        PtyTerminal terminal(80, 25);
+        terminal.fill();
+        const std::string shot =
+            testsupport::temp_path(run.shot_writable ? "shot.png" : "missing/shot.png");
+        testsupport::Arguments runner;
+        if (run.in_foreground) runner = {"/usr/bin/setsid", "--ctty"};
+        testsupport::Process program = run_on(terminal, run.program, run.host, shot, runner);
+        auto acted = std::chrono::steady_clock::now() + 20s;  // a run that ends by itself
+        if (run.signal != 0) {
+            // Long enough for the run to have shown its picture.
+            std::this_thread::sleep_for(1s);
+            kill(program.pid(), run.signal);
+            acted = std::chrono::steady_clock::now() + 1s;
+        }
+        const testsupport::RunResult result = program.wait(
+            std::chrono::ceil<std::chrono::milliseconds>(acted - std::chrono::steady_clock::now()));
+        EXPECT_FALSE(result.timed_out) << "not ended in time";
+        if (result.timed_out) continue;
+        EXPECT_EQ(result.exit_code, run.status);
+        if (run.shot_writable) {
+            EXPECT_EQ(testsupport::read_png(shot).width, 320);
+        }
+        EXPECT_EQ(terminal.modes().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON});
+        EXPECT_EQ(fcntl(terminal.far_side(), F_GETFL) & O_NONBLOCK, 0);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/bounded_write.hpp"
+
 namespace host {
 
 class PendingOutput {
@@ -31,12 +33,5 @@ class PendingOutput {
     std::string bytes_;
     size_t sent_ = 0;  // of bytes_
 };
-
-// The monotonic clock in milliseconds. Async-signal-safe.
-long monotonic_ms();
-// Writes `text` to the non-blocking `fd`, waiting for room until `deadline` (of monotonic_ms();
-// one already passed: no wait). How many bytes the terminal took, or -1 once it has gone (an
-// error other than being full). Async-signal-safe.
-long write_until(int fd, std::string_view text, long deadline);
 
 }  // namespace host

@@ -4,17 +4,17 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "host/terminal/pending_output.hpp"
+#include "host/bounded_write.hpp"
 
 namespace host {
 namespace {
 
-constexpr auto longest_wait = std::chrono::milliseconds(200);
+constexpr long longest_wait_ms = 200;
 
 // The numbers of a reply's parameters "a;b;c".
 std::vector<int> numbers_of(std::string_view parameters) {
@@ -80,16 +80,21 @@ TerminalAnswers ask_terminal(int input_fd, int output_fd) {
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     tcsetattr(input_fd, TCSANOW, &quiet);
-    const auto deadline = std::chrono::steady_clock::now() + longest_wait;
-    write_until(output_fd, terminal_queries, monotonic_ms() + longest_wait.count());
+    // The whole query, its writing included: a terminal nobody reads is not waited for longer.
+    const long deadline = monotonic_ms() + longest_wait_ms;
+    const UnblockedTerminal output = unblocked_terminal(output_fd);
+    write_until(output.fd, terminal_queries, deadline);
+    release_unblocked(output);
     std::string replies;
     TerminalAnswers answers;
     while (!answers.complete) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        const long left = deadline - monotonic_ms();
+        if (left <= 0) break;
         pollfd input{input_fd, POLLIN, 0};
-        if (poll(&input, 1, static_cast<int>(left.count())) <= 0) continue;
+        const int ready = poll(&input, 1, static_cast<int>(left));
+        // An end signal: the run ends at its first turn, unasked.
+        if (ready < 0 && errno == EINTR) break;
+        if (ready <= 0) continue;
         char buffer[256];
         const ssize_t count = read(input_fd, buffer, sizeof buffer);
         if (count <= 0) break;

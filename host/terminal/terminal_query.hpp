@@ -19,9 +19,11 @@ extern const std::string_view terminal_queries;
 // Reads the terminal's replies to `terminal_queries`, whatever else (keys) comes between them.
 TerminalAnswers read_answers(std::string_view replies);
 
-// Asks the terminal on `input_fd` and `output_fd` and waits at most 200 ms for the answers; a
-// terminal that answers nothing gets none. Asks nothing (and returns none) where `input_fd` is
-// not a terminal or the process is not in its foreground. The replies are read and dropped.
+// Asks the terminal on `input_fd` and `output_fd` and returns its answers: 200 ms at most for the
+// whole query, its writing included (a terminal nobody reads holds the start up no longer), and
+// an end signal cuts it short; a terminal that answers nothing gets none. Asks nothing (and
+// returns none) where `input_fd` is not a terminal or the process is not in its foreground.
+// The replies are read and dropped.
 TerminalAnswers ask_terminal(int input_fd, int output_fd);
 
 }  // namespace host

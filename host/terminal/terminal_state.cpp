@@ -1,14 +1,11 @@
 #include "host/terminal/terminal_state.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <string>
 
 namespace host {
 namespace {
@@ -19,15 +16,11 @@ constexpr char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 // A synchronized update's end, for one that a fault may have cut short.
 constexpr char update_end[] = "\x1b[?2026l";
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// How long the way back waits for a terminal that is not read.
-constexpr int give_back_wait_ms = 500;
 
 // Shared with the fault handler, so plain data only.
 volatile sig_atomic_t taken_over = 0;
 int saved_input_fd = -1;
-int saved_output_fd = -1;  // the description written to, which never blocks
-bool own_output = false;   // opened for the run; else the shared one, unblocked for the run
-int saved_output_flags = 0;
+UnblockedTerminal saved_output;  // the description written to, which never blocks
 bool have_saved_modes = false;
 termios saved_modes{};
 struct sigaction previous_actions[sizeof fault_signals / sizeof fault_signals[0]];
@@ -35,19 +28,6 @@ struct sigaction previous_actions[sizeof fault_signals / sizeof fault_signals[0]
 bool terminal_hung_up(int fd) {
     pollfd terminal{fd, POLLOUT, 0};
     return poll(&terminal, 1, 0) == 1 && (terminal.revents & (POLLHUP | POLLERR)) != 0;
-}
-
-// A description of the terminal's own, opened again with O_NONBLOCK, so that the shell's
-// (shared with standard input and error) keeps its flags; where the terminal cannot be opened
-// again (one that belongs to another user), the shared one is unblocked for the run.
-int unblocked(int fd) {
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    const int own = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    own_output = own >= 0;
-    if (own_output) return own;
-    saved_output_flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, saved_output_flags | O_NONBLOCK);
-    return fd;
 }
 
 // The modes and the description as they were. Async-signal-safe. Keys typed during the run are
@@ -58,15 +38,15 @@ void restore_modes() {
         tcsetattr(saved_input_fd, TCSANOW, &saved_modes);
         tcflush(saved_input_fd, TCIFLUSH);
     }
-    if (!own_output) fcntl(saved_output_fd, F_SETFL, saved_output_flags);
+    release_unblocked(saved_output);
 }
 
 void restore_after_fault() {
     if (taken_over == 0) return;
-    if (!terminal_hung_up(saved_output_fd)) {
-        const long deadline = monotonic_ms() + give_back_wait_ms;
-        write_until(saved_output_fd, update_end, deadline);
-        write_until(saved_output_fd, leave_sequence, deadline);
+    if (!terminal_hung_up(saved_output.fd)) {
+        const long deadline = monotonic_ms() + unread_terminal_wait.count();
+        write_until(saved_output.fd, update_end, deadline);
+        write_until(saved_output.fd, leave_sequence, deadline);
     }
     restore_modes();
 }
@@ -96,7 +76,7 @@ void restore_at_exit() {
 void take_over_terminal(int input_fd, int output_fd, PendingOutput& output) {
     if (taken_over != 0) return;
     saved_input_fd = input_fd;
-    saved_output_fd = unblocked(output_fd);
+    saved_output = unblocked_terminal(output_fd);
     have_saved_modes = input_fd >= 0 && tcgetattr(input_fd, &saved_modes) == 0;
     if (have_saved_modes) {
         termios raw = saved_modes;
@@ -119,21 +99,20 @@ void take_over_terminal(int input_fd, int output_fd, PendingOutput& output) {
         sigaction(fault_signals[i], &action, &previous_actions[i]);
     }
     taken_over = 1;
-    output = PendingOutput(saved_output_fd);
+    output = PendingOutput(saved_output.fd);
     output.add(enter_sequence);
     output.try_flush();
 }
 
 void give_back_terminal(PendingOutput& output, std::string_view after) {
     if (taken_over == 0) return;
-    if (!terminal_hung_up(saved_output_fd)) {
+    if (!terminal_hung_up(saved_output.fd)) {
         output.add(leave_sequence);
         output.add(after);
-        output.flush_within(std::chrono::milliseconds(give_back_wait_ms));
+        output.flush_within(unread_terminal_wait);
     }
     restore_modes();
     reset_fault_actions();
-    if (own_output) close(saved_output_fd);
     output = PendingOutput();
 }
 
