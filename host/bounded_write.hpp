@@ -1,13 +1,14 @@
 #pragma once
 // Writing to what may be a terminal nobody reads (a stalled connection, a pane nobody reads)
-// without being held up by it for longer than a bounded wait.
+// without being held up by it for longer than a bounded wait. A pipe or a file is no such
+// terminal: it is written as it always is.
 #include <chrono>
 #include <string_view>
 
 namespace host {
 
 // How long a terminal gets to take what is written to it at the end (the way back, the console
-// output) before it counts as not read and is given up on.
+// output, a message) before it counts as not read and is given up on.
 constexpr std::chrono::milliseconds unread_terminal_wait(500);
 
 // The monotonic clock in milliseconds. Async-signal-safe.
@@ -30,5 +31,15 @@ struct UnblockedTerminal {
 UnblockedTerminal unblocked_terminal(int fd);
 // Closes the description of its own, or gives the shared one its flags back. Async-signal-safe.
 void release_unblocked(const UnblockedTerminal& terminal);
+
+// A terminal that did not take what it was given within unread_terminal_wait is not being
+// read: what is written to it later (through any description) does not wait for it.
+void note_terminal_unread(int fd);
+
+// Writes `text` to `fd` whole, as a message or the console output. A terminal gets
+// unread_terminal_wait at most to take it, and the rest is then dropped; anything else (a pipe,
+// a file) is written as long as that takes, until a write fails (one that a signal cuts short
+// among them). False where not all of it was written.
+bool write_out(int fd, std::string_view text);
 
 }  // namespace host

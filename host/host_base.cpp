@@ -1,8 +1,10 @@
 #include "host/host_base.hpp"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <utility>
 
+#include "host/bounded_write.hpp"
 #include "host/end_signals.hpp"
 
 namespace host {
@@ -25,7 +27,7 @@ void HostBase::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
 }
 
 void HostBase::console_out(uint8_t byte) {
-    std::fputc(byte, stdout);
+    console_.push_back(static_cast<char>(byte));
 }
 
 void HostBase::finish(uint64_t end_ns) {
@@ -34,7 +36,7 @@ void HostBase::finish(uint64_t end_ns) {
 }
 
 void HostBase::shutdown() {
-    std::fflush(stdout);
+    flush_console();
 }
 
 std::vector<std::string> HostBase::take_notes() {
@@ -43,6 +45,11 @@ std::vector<std::string> HostBase::take_notes() {
 
 void HostBase::note(std::string message) {
     notes_.push_back(std::move(message));
+}
+
+void HostBase::flush_console() {
+    write_out(STDOUT_FILENO, console_);
+    console_.clear();
 }
 
 void HostBase::end_if_signalled() {

@@ -22,7 +22,8 @@ class HostBase : public Host {
     void start(pc::Machine& machine) override;
     // Hands the refresh to the recording.
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override;
-    // Standard output, byte for byte, flushed at shutdown.
+    // Standard output, byte for byte, written at shutdown (write_out: a terminal nobody reads
+    // does not hold the end up).
     void console_out(uint8_t byte) override;
     // Completes the recording at the program's end.
     void finish(uint64_t end_ns) override;
@@ -41,6 +42,8 @@ class HostBase : public Host {
     static void end_if_signalled();
     // Keeps `message` for take_notes().
     void note(std::string message);
+    // Writes out what the program has written to the console so far.
+    void flush_console();
 
     const HostSettings& settings() const { return settings_; }
     // Valid from start() on.
@@ -51,6 +54,7 @@ class HostBase : public Host {
     pc::Machine* machine_ = nullptr;
     Recorder* recorder_ = nullptr;
     std::vector<std::string> notes_;
+    std::string console_;  // not yet written
 };
 
 }  // namespace host

@@ -1,12 +1,14 @@
 #include "host/launch.hpp"
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/bounded_write.hpp"
 #include "host/display_reach.hpp"
 #include "host/end_signals.hpp"
 #include "host/frame_picture.hpp"
@@ -24,7 +26,7 @@ namespace {
 
 // One line each, whatever a library put into its message or a path holds.
 void report(const std::string& program, std::string message) {
-    std::fprintf(stderr, "%s\n", message_line(program, std::move(message)).c_str());
+    write_out(STDERR_FILENO, message_line(program, std::move(message)) + "\n");
 }
 
 std::unique_ptr<Host> make_host(const HostSettings& settings) {

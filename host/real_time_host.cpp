@@ -1,7 +1,6 @@
 #include "host/real_time_host.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "host/end_signals.hpp"
@@ -127,7 +126,7 @@ void RealTimeHost::hold_end(int code) {
     auto picture = std::make_unique<pc::Frame>();
     if (!machine().graphics_picture(*picture)) return;
     // What the program wrote is out before the wait, for whoever reads it.
-    std::fflush(stdout);
+    flush_console();
     latest_ = std::move(picture);
     holding_ = true;
     show(*latest_);

@@ -199,6 +199,8 @@ TEST(TerminalUnread, AFullTerminalHoldsUpNeitherTheStartNorTheEnd) {
     };
     const Run runs[] = {
         {"asked at the start", "firead", "terminal", true, true, SIGTERM, 143},
+        {"a message at the end", "firead", "terminal", false, false, SIGTERM, 143},
+        {"the console output of a headless run", "mandala", "headless", false, true, 0, 205},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(run.what);

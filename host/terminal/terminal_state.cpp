@@ -109,7 +109,7 @@ void give_back_terminal(PendingOutput& output, std::string_view after) {
     if (!terminal_hung_up(saved_output.fd)) {
         output.add(leave_sequence);
         output.add(after);
-        output.flush_within(unread_terminal_wait);
+        if (!output.flush_within(unread_terminal_wait)) note_terminal_unread(saved_output.fd);
     }
     restore_modes();
     reset_fault_actions();
