@@ -58,7 +58,9 @@ int on_x_error(Display*, XErrorEvent* error) {
 // Xlib exits when this returns, so it never does: the exception unwinds through the library
 // call that found the connection gone, to the launcher, which completes the files and reports.
 // A connection shut down because the server let an end signal's grace pass is that signal's
-// end of the run, the window abandoned.
+// end of the run, the window abandoned. (libX11's XSetIOErrorExitHandler would let the handler
+// return instead, but the library's waits for an event, XIfEvent, with which SDL waits for the
+// window to be mapped or unmapped, then never return on the dead connection.)
 int on_x_connection_lost(Display*) {
     lost = true;
     if (display_grace_ran_out()) {
