@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -146,6 +147,20 @@ void write_indexed_png(const IndexedImage& image, OutputFile& file) {
     if (flush_error != 0 || close_error != 0) {
         file.fail(std::strerror(flush_error != 0 ? flush_error : close_error));
     }
+}
+
+std::string indexed_png_bytes(const IndexedImage& image) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr) throw std::runtime_error("out of memory for a PNG");
+    PngFailure failure;
+    const bool written = write_stream(stream, image, failure);
+    std::fclose(stream);
+    std::string bytes(buffer, size);
+    std::free(buffer);
+    if (!written) throw std::runtime_error("PNG: " + failure.message);
+    return bytes;
 }
 
 void write_indexed_png(const IndexedImage& image, const std::string& path) {

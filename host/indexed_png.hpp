@@ -24,6 +24,9 @@ void write_indexed_png(const IndexedImage& image, const std::string& path);
 // Writes the picture into `file`, to be committed by the caller.
 void write_indexed_png(const IndexedImage& image, OutputFile& file);
 
+// The picture as the bytes of a PNG file, in memory. Throws std::runtime_error.
+std::string indexed_png_bytes(const IndexedImage& image);
+
 // Reads an 8-bit indexed PNG; throws std::runtime_error for anything else.
 IndexedImage read_indexed_png(const std::string& path);
 

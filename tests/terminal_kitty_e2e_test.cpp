@@ -1,11 +1,13 @@
 // The terminal host in kitty (software GL on a private virtual display): the terminal answers
-// the graphics query, and the picture on the screen is the program's shot enlarged, pixel for
-// pixel.
+// the graphics query, the picture on the screen is the program's shot enlarged, pixel for
+// pixel, and a held end says so in the window's title.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,7 +33,7 @@ class Kitty {
             " LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o window_padding_width=0"
             " -o remember_window_size=no -o initial_window_width=" +
             std::to_string(width) + " -o initial_window_height=" + std::to_string(height) +
-            " -T dosvga-kitty sh -c " + e2e::quoted(inner) + " >/dev/null 2>&1 & echo $!"));
+            " sh -c " + e2e::quoted(inner) + " >/dev/null 2>&1 & echo $!"));
     }
     ~Kitty() { kill(pid_, SIGTERM); }
     std::string status() const { return testsupport::file_contents(status_); }
@@ -78,6 +80,8 @@ struct Showing {
     const char* program;
     int screen_width, screen_height;  // a screen its picture's whole-number enlargement fits
     int across, down;                 // that enlargement
+    // Where the run ends by itself, the title that says its end is held.
+    const char* held_title;
 };
 
 void PrintTo(const Showing& run, std::ostream* out) {
@@ -93,8 +97,15 @@ TEST_P(KittyPicture, IsTheShotEnlarged) {
     const std::string shot = testsupport::temp_path("shot.png");
     Kitty kitty(display.name(), run.screen_width, run.screen_height, run.program,
                 "DOSVGA_HOST=terminal DOSVGA_SPEED=max DOSVGA_SHOT=" + shot);
-    const std::string window = e2e::await_window(display.name(), "dosvga-kitty");
+    // The only windows on the display are kitty's.
+    const std::string window = e2e::await_window(display.name(), ".");
     ASSERT_FALSE(window.empty()) << "no kitty window";
+    if (*run.held_title != '\0') {
+        ASSERT_TRUE(
+            e2e::await([&] { return !e2e::window_id(display.name(), run.held_title).empty(); },
+                       std::chrono::seconds(60)))
+            << "no title saying the end is held";
+    }
     // The picture is complete once two looks a second apart see the same screen.
     e2e::Screen screen, before;
     ASSERT_TRUE(e2e::await(
@@ -109,12 +120,20 @@ TEST_P(KittyPicture, IsTheShotEnlarged) {
     e2e::type_into(display.name(), window, "Escape");
     ASSERT_TRUE(e2e::await([&] { return !kitty.status().empty(); }));
     const testsupport::Picture picture = testsupport::read_png(shot);
-    EXPECT_TRUE(shown_exactly(screen, picture, run.across, run.down));
+    const bool ok = shown_exactly(screen, picture, run.across, run.down);
+    EXPECT_TRUE(ok);
+    if (!ok) {
+        std::ofstream out("/tmp/tp/fail.ppm");
+        out << "P6\n" << screen.width << " " << screen.height << "\n255\n" << screen.rgb;
+        std::filesystem::copy_file(shot, "/tmp/tp/fail-shot.png", std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, KittyPicture,
-                         ::testing::Values(Showing{"mandala", 1700, 1300, 5, 6},
-                                           Showing{"xyshade", 1300, 1000, 2, 2}),
-                         [](const auto& param_info) { return param_info.param.program; });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, KittyPicture,
+    ::testing::Values(Showing{"mandala", 1700, 1300, 5, 6,
+                              "^mandala: ended with status 205 .press a key to close.$"},
+                      Showing{"xyshade", 1300, 1000, 2, 2, ""}),
+    [](const auto& param_info) { return param_info.param.program; });
 
 }  // namespace

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "host/indexed_png.hpp"
+
 namespace host {
 namespace {
 
 constexpr char image_id[] = "1";
-// The payload is cut into chunks of at most this many base64 bytes; each chunk repeats the
-// action.
+// The payload is cut into chunks of at most this many base64 bytes.
 constexpr size_t chunk_size = 4096;
 // A window wider or higher than this gets the picture fitted into this much of it: more would
 // cost memory and bytes and show nothing more.
@@ -47,66 +48,175 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
-    const bool moved = !placed_ || area.columns != area_.columns || area.rows != area_.rows ||
-                       area.cell_width != area_.cell_width || area.cell_height != area_.cell_height;
-    if (moved) {
-        area_ = area;
-        const auto pixels = [](int cells, int cell_size) {
-            return static_cast<int>(std::min<long>(largest_side, long{cells} * cell_size));
-        };
-        placement_ =
-            fit_picture(frame.width, frame.picture_height(), pixels(area.columns, area.cell_width),
-                        pixels(area.rows, area.cell_height));
-        surface_.assign(
-            static_cast<size_t>(placement_.width) * static_cast<size_t>(placement_.height), 0);
-        scaler_.invalidate();
-        sent_.clear();
-    }
-    if (placement_.width <= 0 || placement_.height <= 0) return {};
-    std::array<uint32_t, 256> colours;
-    for (size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = pc::rgb888(frame.dac[i]);
-    }
+std::string kitty_command(const std::string& keys, std::string_view payload) {
+    std::string out;
+    size_t at = 0;
+    do {
+        const std::string_view chunk = payload.substr(at, chunk_size);
+        out += "\x1b_G";
+        out += keys;
+        at += chunk.size();
+        out += at < payload.size() ? ",m=1" : ",m=0";
+        if (!chunk.empty()) out += ';';
+        out += chunk;
+        out += "\x1b\\";
+    } while (at < payload.size());
+    return out;
+}
+
+void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {
+    area_ = area;
+    picture_width_ = frame.width;
+    picture_height_ = frame.picture_height();
+    const auto pixels = [](int cells, int cell_size) {
+        return static_cast<int>(std::min<long>(largest_side, long{cells} * cell_size));
+    };
+    placement_ =
+        fit_picture(frame.width, frame.picture_height(), pixels(area.columns, area.cell_width),
+                    pixels(area.rows, area.cell_height));
+    const size_t size =
+        static_cast<size_t>(placement_.width) * static_cast<size_t>(placement_.height);
+    picture_.assign(size, 0);
+    indices_.assign(placement_.exact ? size : 0, 0);
+    scaler_.invalidate();
+    index_scaler_.invalidate();
+}
+
+void KittyPicture::draw(const pc::Frame& frame) {
     Placement at_origin = placement_;
     at_origin.x = at_origin.y = 0;
-    scaler_.draw(frame, colours, at_origin,
-                 Surface{surface_.data(), placement_.width, placement_.height, placement_.width},
-                 0);
-    std::vector<uint8_t> rgb(3 * surface_.size());
-    for (size_t i = 0; i < surface_.size(); ++i) {
-        rgb[3 * i] = static_cast<uint8_t>(surface_[i] >> 16);
-        rgb[3 * i + 1] = static_cast<uint8_t>(surface_[i] >> 8);
-        rgb[3 * i + 2] = static_cast<uint8_t>(surface_[i]);
+    const auto onto = [&](std::vector<uint32_t>& pixels) {
+        return Surface{pixels.data(), placement_.width, placement_.height, placement_.width};
+    };
+    std::array<uint32_t, 256> colours;
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::rgb888(frame.dac[i]);
+    scaler_.draw(frame, colours, at_origin, onto(picture_), 0);
+    if (placement_.exact) {
+        for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i);
+        index_scaler_.draw(frame, colours, at_origin, onto(indices_), 0);
     }
-    if (!moved && rgb == sent_) return {};
-    const std::string payload = base64(deflated(rgb));
-    sent_ = std::move(rgb);
-    placed_ = true;
+}
 
-    // The cell the picture's corner lies in, and where in it.
-    std::string out = "\x1b[?2026h\x1b[" + std::to_string(placement_.y / area.cell_height + 1) +
-                      ";" + std::to_string(placement_.x / area.cell_width + 1) + "H";
-    const std::string keys = "a=T,i=" + std::string(image_id) +
-                             ",p=1,q=2,f=24,o=z,C=1,s=" + std::to_string(placement_.width) +
-                             ",v=" + std::to_string(placement_.height) +
-                             ",X=" + std::to_string(placement_.x % area.cell_width) +
-                             ",Y=" + std::to_string(placement_.y % area.cell_height);
-    for (size_t at = 0; at < payload.size() || at == 0; at += chunk_size) {
-        const bool more = at + chunk_size < payload.size();
-        out += "\x1b_G";
-        out += at == 0 ? keys : std::string("a=T,q=2");
-        out += more ? ",m=1;" : ",m=0;";
-        out.append(payload, at, chunk_size);
-        out += "\x1b\\";
+KittyPicture::Rectangle KittyPicture::changed(const std::vector<uint32_t>& shown) const {
+    const auto width = static_cast<size_t>(placement_.width);
+    int top = placement_.height, bottom = -1, left = placement_.width, right = -1;
+    for (int y = 0; y < placement_.height; ++y) {
+        const uint32_t* now = picture_.data() + static_cast<size_t>(y) * width;
+        const uint32_t* before = shown.data() + static_cast<size_t>(y) * width;
+        const auto first = std::mismatch(now, now + width, before).first;
+        if (first == now + width) continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, static_cast<int>(first - now));
+        int last = placement_.width - 1;
+        while (now[last] == before[last]) --last;
+        right = std::max(right, last);
+    }
+    if (bottom < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
+                                  std::string& format) const {
+    const auto width = static_cast<size_t>(placement_.width);
+    const auto at = [&](int x, int y) {
+        return static_cast<size_t>(part.y + y) * width + static_cast<size_t>(part.x + x);
+    };
+    // The size is given for a PNG too: a frame's edit without it covers the whole frame, and
+    // a smaller PNG is then stretched over it.
+    const std::string size =
+        ",s=" + std::to_string(part.width) + ",v=" + std::to_string(part.height);
+    if (placement_.exact) {
+        IndexedImage image;
+        image.width = part.width;
+        image.height = part.height;
+        image.palette_size = 256;
+        for (size_t i = 0; i < 256; ++i) {
+            const uint32_t rgb = pc::rgb888(frame.dac[i]);
+            image.palette[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                static_cast<uint8_t>(rgb)};
+        }
+        image.pixels.reserve(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+        for (int y = 0; y < part.height; ++y) {
+            for (int x = 0; x < part.width; ++x) {
+                image.pixels.push_back(static_cast<uint8_t>(indices_[at(x, y)]));
+            }
+        }
+        format = "f=100" + size;
+        return base64(indexed_png_bytes(image));
+    }
+    std::vector<uint8_t> rgb;
+    rgb.reserve(3 * static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+            const uint32_t pixel = picture_[at(x, y)];
+            rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+            rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+            rgb.push_back(static_cast<uint8_t>(pixel));
+        }
+    }
+    format = "f=24,o=z" + size;
+    return base64(deflated(rgb));
+}
+
+std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
+    if (shown_ == 0 || area.columns != area_.columns || area.rows != area_.rows ||
+        area.cell_width != area_.cell_width || area.cell_height != area_.cell_height ||
+        frame.width != picture_width_ || frame.picture_height() != picture_height_) {
+        place(frame, area);
+        shown_ = 0;
+    }
+    if (placement_.width <= 0 || placement_.height <= 0) return {};
+    draw(frame);
+    std::string format;
+    std::string out = "\x1b[?2026h";
+    if (shown_ == 0) {
+        // The whole picture, at the cell its corner lies in and where in that cell; then the
+        // two frames edited from here on, made as copies of it (each from one pixel the same).
+        const Rectangle whole{0, 0, placement_.width, placement_.height};
+        const std::string payload = encoded(frame, whole, format);
+        out += "\x1b[" + std::to_string(placement_.y / area.cell_height + 1) + ";" +
+               std::to_string(placement_.x / area.cell_width + 1) + "H";
+        out += kitty_command("a=T,i=" + std::string(image_id) + ",p=1,q=2,C=1," + format +
+                                 ",X=" + std::to_string(placement_.x % area.cell_width) +
+                                 ",Y=" + std::to_string(placement_.y % area.cell_height),
+                             payload);
+        const std::string corner = base64(std::string_view(
+            reinterpret_cast<const char*>(std::array<uint8_t, 3>{
+                static_cast<uint8_t>(picture_[0] >> 16), static_cast<uint8_t>(picture_[0] >> 8),
+                static_cast<uint8_t>(picture_[0])}
+                                              .data()),
+            3));
+        for (int copy = 0; copy < 2; ++copy) {
+            out +=
+                kitty_command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1", corner);
+            frames_[static_cast<size_t>(copy)] = picture_;
+        }
+        shown_ = 1;
+    } else {
+        const std::vector<uint32_t>& on_show =
+            frames_[static_cast<size_t>(shown_ == 1 ? 0 : shown_ - 2)];
+        if (changed(on_show).width == 0) return {};
+        const int target = shown_ == 2 ? 3 : 2;
+        std::vector<uint32_t>& edited = frames_[static_cast<size_t>(target - 2)];
+        const Rectangle part = changed(edited);
+        const std::string payload = encoded(frame, part, format);
+        out += kitty_command("a=f,i=" + std::string(image_id) + ",q=2,r=" + std::to_string(target) +
+                                 ",x=" + std::to_string(part.x) + ",y=" + std::to_string(part.y) +
+                                 "," + format,
+                             payload);
+        out += kitty_command("a=a,i=" + std::string(image_id) + ",q=2,c=" + std::to_string(target),
+                             {});
+        edited = picture_;
+        shown_ = target;
     }
     out += "\x1b[?2026l";
     return out;
 }
 
 std::string KittyPicture::erase() {
-    placed_ = false;
-    return "\x1b_Ga=d,d=I,i=" + std::string(image_id) + ",q=2\x1b\\";
+    shown_ = 0;
+    return kitty_command("a=d,d=I,i=" + std::string(image_id) + ",q=2", {});
 }
 
 }  // namespace host

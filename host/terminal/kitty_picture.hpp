@@ -1,8 +1,10 @@
 #pragma once
 // The exact picture through the kitty graphics protocol: fitted at 4:3 into the terminal's
 // pixels as the window fits it (each picture pixel a whole block where a whole-number
-// enlargement fits, the sharp fit otherwise), sent deflated as one image that each changed
-// refresh replaces.
+// enlargement fits, the sharp fit otherwise), enlarged here. The picture is sent whole once, as
+// an image whose root frame stays as sent; after that each refresh that changes it edits only
+// the changed rectangle of one of two further frames, the one not shown, and shows that one.
+// Editing the frame on show in place is not always drawn again; switching frames is.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,21 +23,43 @@ struct CellArea {
 
 class KittyPicture {
   public:
-    // The bytes that show `frame` over `area`; empty when it shows what was sent last.
+    // The bytes that show `frame` over `area`; empty when it shows what is shown already.
     std::string show(const pc::Frame& frame, const CellArea& area);
     // The bytes that delete the picture and free its data; the next show sends it whole.
     std::string erase();
 
   private:
-    PictureScaler scaler_;
+    struct Rectangle {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Fits the picture into `area` anew (and, after a change of mode, a picture of another size).
+    void place(const pc::Frame& frame, const CellArea& area);
+    // The picture now, into picture_ (and, where it is enlarged exactly, its DAC indices into
+    // indices_).
+    void draw(const pc::Frame& frame);
+    // Where picture_ differs from `shown`; empty where it does not.
+    Rectangle changed(const std::vector<uint32_t>& shown) const;
+    // The rectangle of the picture as a payload and the keys that say its format: an indexed
+    // PNG where the picture is enlarged exactly, else deflated RGB.
+    std::string encoded(const pc::Frame& frame, const Rectangle& part, std::string& format) const;
+
+    PictureScaler scaler_, index_scaler_;
     CellArea area_;
+    int picture_width_ = 0, picture_height_ = 0;  // of the frame the placement is for
     Placement placement_;
-    std::vector<uint32_t> surface_;
-    std::vector<uint8_t> sent_;  // the picture's pixels as last sent, three bytes each
-    bool placed_ = false;
+    std::vector<uint32_t> picture_, indices_;
+    // What the second and third frames hold; 0 where nothing is placed, else the frame shown.
+    std::array<std::vector<uint32_t>, 2> frames_;
+    int shown_ = 0;
 };
 
 // Base64 of `bytes`, as the protocol carries its payload.
 std::string base64(std::string_view bytes);
+
+// One command of the protocol: `payload` cut into chunks, each with all of `keys` and m (0 for
+// the last). A frame's edit takes its rectangle from the keys of its last chunk (without them,
+// the whole frame, the data stretched over it), and a chunk with the action but not the frame
+// starts a command of its own; so every chunk carries every key.
+std::string kitty_command(const std::string& keys, std::string_view payload);
 
 }  // namespace host
