@@ -44,6 +44,24 @@ void copy_picture(const pc::Frame& from, pc::Frame& to) {
 void RealTimeHost::start(pc::Machine& machine) {
     HostBase::start(machine);
     origin_ = clock_now() - nanoseconds(machine.now_ns());
+    control_ = SpeedControl(machine.speed());
+    show_state(control_.title(settings().program_name));
+}
+
+void RealTimeHost::take_request(SpeedRequest request) {
+    if (control_.take(request)) machine().set_speed(control_.speed());
+    show_state(control_.title(settings().program_name));
+}
+
+void RealTimeHost::stay_while_paused() {
+    if (!control_.paused()) return;
+    const Clock::time_point since = clock_now();
+    while (control_.paused()) {
+        wait_for_input(std::min(clock_now() + key_wait_wake, next_own_deadline()));
+        end_if_signalled();
+        take_input();
+    }
+    origin_ += clock_now() - since;
 }
 
 RealTimeHost::Clock::time_point RealTimeHost::wall_time(uint64_t emulated_ns) const {
@@ -59,16 +77,23 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     if (now_ns > last_frame_ns_ && last_frame_ns_ != 0) frame_period_ns_ = now_ns - last_frame_ns_;
     last_frame_ns_ = now_ns;
     // Refreshes far behind the wall clock are being caught up: only the latest is worth showing.
-    if (emulated_time(clock_now()) >= now_ns + max_lag_ns) return;
-    if (latest_ && same_picture(frame, *latest_)) return;
-    if (!latest_) latest_ = std::make_unique<pc::Frame>();
-    copy_picture(frame, *latest_);
-    show(*latest_);
+    if (emulated_time(clock_now()) < now_ns + max_lag_ns &&
+        !(latest_ && same_picture(frame, *latest_))) {
+        if (!latest_) latest_ = std::make_unique<pc::Frame>();
+        copy_picture(frame, *latest_);
+        show(*latest_);
+    }
+    // One refresh forward, and the pause holds again.
+    if (control_.stepping()) {
+        control_.refresh_done();
+        stay_while_paused();
+    }
 }
 
 void RealTimeHost::service(uint64_t now_ns) {
     end_if_signalled();
     take_input();
+    stay_while_paused();
     if (machine().speed() != 0) {
         hold_back(now_ns);
     } else {
@@ -82,6 +107,7 @@ void RealTimeHost::send_key_byte(uint8_t byte) {
 
 void RealTimeHost::wait_until(uint64_t until_ns) {
     end_if_signalled();
+    stay_while_paused();
     const uint64_t wall_now = emulated_time(clock_now());
     if (wall_now > until_ns + max_lag_ns) origin_ += nanoseconds(wall_now - until_ns);
     sleep_until(wall_time(until_ns));
@@ -96,6 +122,7 @@ void RealTimeHost::idle(uint64_t now_ns) {
             std::min(wall_time(std::max(last_frame_ns_ + period, now_ns)), next_own_deadline()));
         end_if_signalled();
         take_input();
+        stay_while_paused();
         keep_up(now_ns);
         return;
     }
@@ -105,6 +132,7 @@ void RealTimeHost::idle(uint64_t now_ns) {
     wait_for_input(std::min(clock_now() + key_wait_wake, next_own_deadline()));
     end_if_signalled();
     take_input();
+    stay_while_paused();
     // A refresh's time on from here, not from the last refresh seen: before the first one, or
     // after a mode change has lengthened the period, that would not reach the next refresh.
     const uint64_t wall_now = emulated_time(clock_now());
@@ -147,6 +175,10 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
     for (;;) {
         take_input();
         end_if_signalled();
+        // A pause moves the emulated time the deadline stands for on by its own length.
+        const Clock::time_point mapped_from = origin_;
+        stay_while_paused();
+        deadline += origin_ - mapped_from;
         const Clock::time_point now = clock_now();
         if (now + not_worth_sleeping >= deadline) return;
         if (deadline - now > precise_stretch()) {

@@ -3,13 +3,16 @@
 // start of the run. Waits sleep (waking for input), free computing is carried along by moving
 // the emulated clock on (with a machine speed, computing ahead of the wall clock sleeps), and a
 // stall (a stopped process, a slow display) shifts the mapping instead of being caught up in a
-// burst. The window, the terminal and the web page derive from it.
+// burst. The user's speed and pause (SpeedControl) act here: a paused run computes nothing and
+// sleeps until input, and the paused stretch is no emulated time. The window, the terminal and
+// the web page derive from it.
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
 
 #include "host/host_base.hpp"
+#include "host/speed_control.hpp"
 #include "host/watched_speed.hpp"
 
 namespace host {
@@ -43,6 +46,13 @@ class RealTimeHost : public HostBase {
     virtual Clock::time_point next_own_deadline() const { return Clock::time_point::max(); }
     // The hold has begun, showing the picture; the window says so in its title.
     virtual void show_end(int /*code*/) {}
+    // The program, its speed and whether it is paused, as a title to show
+    // ("mandala: paused at speed 200"): at the start and at every change.
+    virtual void show_state(const std::string& /*title*/) {}
+
+    // A request of the user's, by a key or a button the program never sees.
+    void take_request(SpeedRequest request);
+    bool paused() const { return control_.paused(); }
     // While the end is held, input only lets it go (let_go()): nothing reaches the program.
     bool holding() const { return holding_; }
     void let_go() { holding_ = false; }
@@ -66,6 +76,9 @@ class RealTimeHost : public HostBase {
     virtual Clock::duration precise_stretch() const { return std::chrono::milliseconds(2); }
 
   private:
+    // While paused: nothing is computed, input is waited for, and the time it lasts is taken
+    // out of the emulated clock's mapping.
+    void stay_while_paused();
     void sleep_until(Clock::time_point deadline);
     bool scripted_keys_ahead() const;
     // With a machine speed the emulated clock leads: sleeps while it is ahead of the wall
@@ -74,6 +87,7 @@ class RealTimeHost : public HostBase {
     // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
     void keep_up(uint64_t now_ns);
 
+    SpeedControl control_{0};
     std::unique_ptr<pc::Frame> latest_;
     bool ended_by_host_ = false;
     bool holding_ = false;

@@ -30,6 +30,18 @@ struct GifFile {
     GifFile& operator=(const GifFile&) = delete;
 };
 
+// The delays of all images of the GIF at `path`, in centiseconds; -1 when it cannot be read.
+inline int total_delay_cs(const std::string& path) {
+    const GifFile gif(path);
+    if (gif.file == nullptr) return -1;
+    int total = 0;
+    for (int i = 0; i < gif.file->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        if (DGifSavedExtensionToGCB(gif.file, i, &control) == GIF_OK) total += control.DelayTime;
+    }
+    return total;
+}
+
 using Rgb = std::array<uint8_t, 3>;
 
 // Draws image `i` over `canvas` (SWidth x SHeight, row by row) as a viewer shows it, its

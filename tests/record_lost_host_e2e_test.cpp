@@ -52,7 +52,7 @@ TEST(LostHost, AnXServerGoneUnderAWindowIsAHostFailureWithCompleteFiles) {
                                  {"DISPLAY", display.name()},
                                  {"DOSVGA_SHOT", shot},
                                  {"DOSVGA_RECORD", recording}});
-    ASSERT_FALSE(e2e::await_window(display.name(), "^firead$").empty()) << "no window";
+    ASSERT_FALSE(e2e::await_window(display.name(), "^firead: speed ").empty()) << "no window";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     display.end(SIGKILL);
     const auto run = firead.wait(std::chrono::seconds(20));
@@ -72,8 +72,8 @@ TEST(LostHost, AStoppedXServerLetsASignalEndTheRunWithCompleteFiles) {
         int status;
     };
     const Case cases[] = {
-        {"firead", "^firead$", SIGTERM, 143},
-        {"firead", "^firead$", SIGINT, 130},
+        {"firead", "^firead: speed ", SIGTERM, 143},
+        {"firead", "^firead: speed ", SIGINT, 130},
         // Holding its end: the goodbye is what the server cannot take.
         {"mandala", "^mandala: ended", SIGTERM, 205},
     };

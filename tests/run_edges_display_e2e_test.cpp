@@ -208,7 +208,7 @@ TEST(DestroyedWindow, AWindowDestroyedByAnotherClientEndsTheRunLikeClosingIt) {
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testsupport::Process firead(testsupport::installed_path("firead"),
                                 {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}});
-    const std::string id = e2e::await_window(display.name(), "^firead$");
+    const std::string id = e2e::await_window(display.name(), "^firead: speed ");
     ASSERT_FALSE(id.empty()) << "no window";
     e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowclose " + id);
     const auto run = firead.wait(std::chrono::seconds(20));

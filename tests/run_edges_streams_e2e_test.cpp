@@ -37,7 +37,7 @@ TEST(StandardStreams, AClosedStandardErrorTakesTheMessageOfAFailedScreenshot) {
     testsupport::Process firead(testsupport::installed_path("firead"),
                                 {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}}, {},
                                 options);
-    const std::string id = e2e::await_window(display.name(), "^firead$");
+    const std::string id = e2e::await_window(display.name(), "^firead: speed ");
     ASSERT_FALSE(id.empty()) << "no window";
     e2e::type_into(display.name(), id, "ctrl+F5 sleep 0.5 key Escape");
     const auto run = firead.wait(std::chrono::seconds(20));

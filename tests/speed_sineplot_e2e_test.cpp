@@ -26,17 +26,7 @@ uint64_t sineplot_operations() {
     return pc::counted_operations - before;
 }
 
-// The delays of all images of a GIF, in centiseconds.
-int total_delay_cs(const std::string& path) {
-    const testgif::GifFile gif(path);
-    if (gif.file == nullptr) return -1;
-    int total = 0;
-    for (int i = 0; i < gif.file->ImageCount; ++i) {
-        GraphicsControlBlock control{};
-        if (DGifSavedExtensionToGCB(gif.file, i, &control) == GIF_OK) total += control.DelayTime;
-    }
-    return total;
-}
+using testgif::total_delay_cs;
 
 TEST(SpeedSineplot, RecordingLastsTheCountedOperationsDividedByTheSpeed) {
     const uint64_t operations = sineplot_operations();
@@ -76,7 +66,7 @@ double window_run_seconds(const std::string& speed) {
         }
         return window;
     };
-    const bool shown = !await_title("^sineplot$").empty();
+    const bool shown = !await_title("^sineplot: speed ").empty();
     const auto start = std::chrono::steady_clock::now();
     const std::string ended = await_title("^sineplot: ended");
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;

@@ -274,7 +274,9 @@ TEST(WebPageVisit, OnAPhoneNothingScrollsSidewaysAndThePictureIsAsWideAsTheScree
     EXPECT_LE(bottom, 844);
     EXPECT_NEAR((right - left) * 3, (bottom - top) * 4, 4) << visit["picture"];
     // The bar and the line on keys and buttons are on the screen too.
-    EXPECT_EQ(visit["shown"], "stage bar name status esc fullscreen shot help console");
+    EXPECT_EQ(visit["shown"],
+              "stage bar name status speed slower pause step faster esc fullscreen shot help "
+              "console");
 }
 
 TEST(WebPageVisit, TheIconIsServed) {

@@ -62,7 +62,7 @@ TEST(WindowSize, AFreshWindowShowsTheProductShadingInItsOwnColours) {
     e2e::VirtualDisplay display(1920, 1200);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     testsupport::Process xyshade(testsupport::installed_path("xyshade"), in_window(display));
-    const std::string id = e2e::await_window(display.name(), "^xyshade$");
+    const std::string id = e2e::await_window(display.name(), "^xyshade: speed ");
     ASSERT_FALSE(id.empty()) << "no window";
     // Twice 640 x 480, in the middle of the screen.
     const Geometry g = expect_size(display.name(), id, 1280, 960);

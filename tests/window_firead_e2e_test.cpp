@@ -58,7 +58,7 @@ TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
             return screen.width > 0 && !text_colours(screen).empty();
         },
         std::chrono::seconds(20), std::chrono::milliseconds(100));
-    const std::string id = e2e::await_window(display.name(), "^firead$");
+    const std::string id = e2e::await_window(display.name(), "^firead: speed ");
     ASSERT_FALSE(id.empty());
     e2e::type_into(display.name(), id, "Escape");
     const testsupport::RunResult run = firead.wait(std::chrono::seconds(60));
@@ -98,11 +98,11 @@ TEST(WindowHost, FireadShowsItsFireAtFourByThreeAndEndsOnEsc) {
 
 // The window's X id once the window is on the screen, empty until then.
 std::string window_id(const std::string& display) {
-    return e2e::window_id(display, "^firead$");
+    return e2e::window_id(display, "^firead: speed ");
 }
 
 std::string await_window(const std::string& display) {
-    return e2e::await_window(display, "^firead$");
+    return e2e::await_window(display, "^firead: speed ");
 }
 
 TEST(WindowHost, KeysTypedInTheWindowReachThePortAndSigtermEndsWith143) {

@@ -77,6 +77,7 @@ class TerminalHost final : public RealTimeHost {
         sigaction(SIGTSTP, &action, &previous_suspend_action_);
         take_over_terminal(input_fd_, output_fd, output_);
         started_ = true;
+        set_title(state_);
         measure();
     }
 
@@ -101,10 +102,14 @@ class TerminalHost final : public RealTimeHost {
     }
 
   protected:
-    // The held end says so in the terminal's title, as the window's does; the title the
-    // terminal had is kept on its stack and put back at the end.
+    // The terminal's title says what the window's does: the program, its speed and whether
+    // it is paused, and the held end; the title the terminal had is kept on its stack and put
+    // back at the end.
+    void show_state(const std::string& title) override {
+        state_ = title;
+        if (started_) set_title(title);
+    }
     void show_end(int code) override {
-        if (!std::exchange(title_pushed_, true)) output_.add(push_title);
         set_title(settings().program_name + ": ended with status " + std::to_string(code) +
                   " (press a key to close)");
     }
@@ -170,6 +175,7 @@ class TerminalHost final : public RealTimeHost {
 
     // OSC 2, without the control characters a title cannot hold.
     void set_title(std::string title) {
+        if (!std::exchange(title_pushed_, true)) output_.add(push_title);
         std::erase_if(title,
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
         output_.add("\x1b]2;" + title + "\x1b\\");
@@ -218,6 +224,11 @@ class TerminalHost final : public RealTimeHost {
     }
 
     void press(const TerminalKey& key) {
+        if (const auto request = speed_request_for_key(key.code, key.ctrl)) {
+            take_request(*request);
+            return;
+        }
+        if (paused()) return;  // a paused program takes no keys
         auto add = [](std::vector<uint8_t>& bytes, uint16_t code, bool up) {
             const ScanBytes sent = make_break_bytes(code, !up);
             bytes.insert(bytes.end(), sent.bytes.begin(), sent.bytes.begin() + sent.count);
@@ -258,6 +269,7 @@ class TerminalHost final : public RealTimeHost {
 
     bool started_ = false;
     bool title_pushed_ = false;
+    std::string state_;  // the title while the program runs
     int input_fd_ = -1;
     ColourDepth depth_ = ColourDepth::true_colour;
     int columns_ = 80, rows_ = 24;

@@ -13,6 +13,14 @@ EM_JS(int, js_next_key, (char* code, int size), {
     return key.pressed ? 1 : 0;
 });
 
+EM_JS(int, js_next_request, (), {
+    return Module.page.nextRequest();
+});
+
+EM_JS(void, js_state, (const char* title), {
+    Module.page.state(UTF8ToString(title));
+});
+
 EM_ASYNC_JS(void, js_wait, (double ms, int wake_on_key), {
     await Module.page.wait(ms, wake_on_key !== 0);
 });
@@ -63,6 +71,15 @@ bool next_page_key(PageKey& key) {
     key.code = code;
     key.pressed = pressed != 0;
     return true;
+}
+
+bool next_page_request(int& request) {
+    request = js_next_request();
+    return request >= 0;
+}
+
+void page_state(const std::string& title) {
+    js_state(title.c_str());
 }
 
 void page_wait(double ms, bool wake_on_key) {

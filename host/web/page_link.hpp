@@ -15,6 +15,10 @@ struct PageKey {
 
 // The next key event the picture received, if any.
 bool next_page_key(PageKey& key);
+// The next speed request made by the page's buttons or keys (a SpeedRequest), if any.
+bool next_page_request(int& request);
+// The program, its speed and whether it is paused, for the page to show.
+void page_state(const std::string& title);
 // Gives the browser its turn for `ms` milliseconds (0: just a turn); with `wake_on_key`, a key
 // event ends the wait early. The program's stack is kept meanwhile.
 void page_wait(double ms, bool wake_on_key);

@@ -34,12 +34,17 @@ class WebHost final : public RealTimeHost {
         page_refresh();
     }
     void console_out(uint8_t byte) override { page_console(byte); }
+    void show_state(const std::string& title) override { page_state(title); }
 
   protected:
     void take_input() override {
         if (clock_now() - last_turn_ >= computing_turn) give_turn(0, false);
+        for (int request = 0; next_page_request(request);) {
+            take_request(static_cast<SpeedRequest>(request));
+        }
         PageKey key;
         while (next_page_key(key)) {
+            if (paused() && key.pressed) continue;  // a paused program takes no keys
             const ScanBytes bytes = scan_bytes_for_dom_code(key.code, key.pressed);
             for (int i = 0; i < bytes.count; ++i)
                 send_key_byte(bytes.bytes[static_cast<size_t>(i)]);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -218,7 +219,7 @@ class WindowHost final : public RealTimeHost {
     void handle_key(const SDL_KeyboardEvent& key) {
         const bool down = key.state == SDL_PRESSED;
         const SDL_Scancode code = key.keysym.scancode;
-        // Alt+Enter and Ctrl+F5 belong to the window; the program sees neither key.
+        // Alt+Enter, Ctrl+F5 and the speed's keys belong to the window; the program sees none.
         if (down && key.repeat == 0) {
             if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
                 toggle_fullscreen();
@@ -230,11 +231,18 @@ class WindowHost final : public RealTimeHost {
                 swallowed_ = code;
                 return;
             }
+            if (const auto request = speed_request(key.keysym)) {
+                if (!holding()) take_request(*request);
+                swallowed_ = code;
+                return;
+            }
         }
         if (code == swallowed_) {
             if (!down) swallowed_ = SDL_SCANCODE_UNKNOWN;
             return;
         }
+        // A paused program takes no keys; a key let go meanwhile is still let go.
+        if (paused() && down) return;
         if (holding()) {
             // A fresh press of a key of its own, not a modifier alone or one held from before.
             if (down && key.repeat == 0 && !is_modifier(code)) let_go();
@@ -245,8 +253,20 @@ class WindowHost final : public RealTimeHost {
         for (int i = 0; i < bytes.count; ++i) send_key_byte(bytes.bytes[i]);
     }
 
+    // Pause, with Alt or not, pauses and resumes; the rest as in every host.
+    static std::optional<SpeedRequest> speed_request(const SDL_Keysym& key) {
+        if (key.scancode == SDL_SCANCODE_PAUSE) return SpeedRequest::pause_or_resume;
+        const ScanBytes bytes = scan_code_bytes(key.scancode, true);
+        if (bytes.count != 1) return std::nullopt;
+        return speed_request_for_key(bytes.bytes[0], (key.mod & KMOD_CTRL) != 0);
+    }
+
     static bool is_modifier(SDL_Scancode code) {
         return code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI;
+    }
+
+    void show_state(const std::string& title) override {
+        SDL_SetWindowTitle(window_, title.c_str());
     }
 
     void show_end(int code) override {

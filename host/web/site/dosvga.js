@@ -230,7 +230,33 @@ function runProgram(program, params) {
     keys.push({ code, pressed });
     if (wakeOnKey) wakeOnKey();
   }
+  // The speed's requests, as the module numbers them, from the buttons and the keys the
+  // program never sees: Ctrl+F11 slower, Ctrl+F12 faster, Pause or Ctrl+F9 pause and resume,
+  // Ctrl+F10 one refresh forward while paused.
+  const requests = [];
+  const request = { slower: 0, faster: 1, pause: 2, step: 3 };
+  function ask(what) {
+    requests.push(request[what]);
+    if (wakeOnKey) wakeOnKey();
+  }
+  const requestKeys = { F11: 'slower', F12: 'faster', F9: 'pause', F10: 'step' };
+  function requestOf(event) {
+    if (event.code === 'Pause') return 'pause';
+    return event.ctrlKey ? requestKeys[event.code] : undefined;
+  }
+  for (const what of Object.keys(request)) {
+    document.getElementById(what).addEventListener('click', () => ask(what));
+  }
+  const speed = document.getElementById('speed');
+  const pauseButton = document.getElementById('pause');
+
   screen.addEventListener('keydown', (event) => {
+    const what = requestOf(event);
+    if (what) {
+      event.preventDefault();
+      if (!event.repeat) ask(what);
+      return;
+    }
     if (!browserKeeps(event)) event.preventDefault();
     pressKey(event.code, true);  // a held key repeats its make code
   });
@@ -298,6 +324,14 @@ function runProgram(program, params) {
 
   module.page = {
     nextKey: () => keys.shift() || null,
+    nextRequest: () => (requests.length ? requests.shift() : -1),
+    // "mandala: paused at speed 200": the speed and the pause beside the program's name.
+    state(title) {
+      const paused = title.includes(': paused');
+      speed.textContent = title.slice(title.indexOf(': ') + 2);
+      pauseButton.textContent = paused ? 'Resume' : 'Pause';
+      pauseButton.setAttribute('aria-pressed', paused ? 'true' : 'false');
+    },
     // The module always resumes from a message, never inside a timer's callback: timers set
     // from timers nested a few deep are held back to 4 ms, which would make every wait late.
     wait(ms, wake) {
@@ -312,7 +346,7 @@ function runProgram(program, params) {
           turnWaiters.push(resolve);
           turn.port2.postMessage(0);
         };
-        if (ms < 1 || (wake && keys.length)) {
+        if (ms < 1 || (wake && (keys.length || requests.length))) {
           resume();
           return;
         }
@@ -342,6 +376,7 @@ function runProgram(program, params) {
     console(byte) { consoleText.textContent += String.fromCharCode(byte); },
     problem: tell,
     async ended(code) {
+      for (const what of Object.keys(request)) document.getElementById(what).disabled = true;
       performance.mark('dosvga-ended');
       ended = true;
       if (lastShot) showRgba(pictureRgba(lastShot), lastShot.width, lastShot.height);
