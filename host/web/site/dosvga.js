@@ -346,7 +346,7 @@ function runProgram(program, params) {
           turnWaiters.push(resolve);
           turn.port2.postMessage(0);
         };
-        if (ms < 1 || (wake && (keys.length || requests.length))) {
+        if (ms <= 0 || (wake && (keys.length || requests.length))) {
           resume();
           return;
         }
