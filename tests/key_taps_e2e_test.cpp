@@ -69,8 +69,19 @@ TEST_P(WindowTap, EndsTheProgramEveryTime) {
             ASSERT_FALSE(id.empty()) << "no window";
             windows.push_back(id.substr(0, id.find('\n')));
         }
-        // Well into the run, where the program is busy with its picture.
+        // Well into the run, where the program is busy with its picture; a program that ends by
+        // itself before the tap is waited for until its window says so, however slow the build.
         std::this_thread::sleep_for(settle);
+        for (const std::string& id : windows) {
+            if (tap.status == 0) continue;
+            e2e::await(
+                [&] {
+                    return e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) +
+                                               " xdotool getwindowname " + id)
+                               .find(": ended with status") != std::string::npos;
+                },
+                std::chrono::seconds(20), std::chrono::milliseconds(50));
+        }
         for (const std::string& id : windows) {
             e2e::type_into(display.name(), id, "--delay 0 Escape");
         }
@@ -103,6 +114,12 @@ TEST_P(TerminalTap, EndsTheProgramEveryTime) {
             ASSERT_TRUE(pane->await([&] { return pane->pane("#{alternate_on}") == "1"; }));
         }
         std::this_thread::sleep_for(settle);
+        for (const auto& pane : panes) {
+            if (tap.status == 0) continue;
+            pane->await([&] {
+                return pane->pane("#{pane_title}").find(": ended with status") != std::string::npos;
+            });
+        }
         for (const auto& pane : panes) pane->tmux("send-keys -t t Escape");
         for (const auto& pane : panes) {
             const bool done = pane->await([&] { return pane->ended(); });
