@@ -56,12 +56,15 @@ TEST(UsageDocs, ManualPagesRenderWithoutWarnings) {
         EXPECT_EQ(result.exit_code, 0) << page;
         EXPECT_EQ(result.err, "") << page;
         for (const std::string heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS",
-                                          "ENVIRONMENT", "EXIT STATUS", "SEE ALSO"}) {
+                                          "ENVIRONMENT", "KEYS", "EXIT STATUS", "SEE ALSO"}) {
             EXPECT_NE(result.out.find("\n" + heading + "\n"), std::string::npos)
                 << page << ": no " << heading;
         }
         EXPECT_NE(result.out.find("\n       " + program + " - "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("DOSVGA_SPEED"), std::string::npos) << page;
+        for (const std::string key : {"Ctrl+F11", "Ctrl+F12", "Pause", "Ctrl+F10"}) {
+            EXPECT_NE(result.out.find("\n       " + key), std::string::npos) << page << ": " << key;
+        }
     }
 }
 
