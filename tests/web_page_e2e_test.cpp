@@ -129,6 +129,28 @@ INSTANTIATE_TEST_SUITE_P(Programs, WebPageRun,
                                          ScriptedRun{"mandala", "20000:01", "2000"},
                                          ScriptedRun{"xyshade", "307300:01", ""}));
 
+// Slowed, paused, stepped, resumed and sped up to as fast as the browser, by the page's
+// buttons and keys, mandala ends as it does headless, the page saying each state on the way.
+TEST(WebPageSpeed, ChangedPausedAndSteppedItEndsAsTheNativeProgram) {
+    const std::string native_shot = testsupport::temp_path("native.png");
+    const testsupport::RunResult native =
+        testsupport::run_program("mandala", {{"DOSVGA_SHOT", native_shot}});
+    std::string requests = "slower,pause,step,ctrl+F10,pause,ctrl+F11,Pause,ctrl+F12,ctrl+F9";
+    const std::string speeds =
+        "speed 100|paused at speed 100|paused at speed 100|paused at speed 100|speed 100|"
+        "speed 50|paused at speed 50|paused at speed 100|speed 100";
+    for (int i = 0; i <= 13; ++i) requests += ",faster";  // 100 to 819,200, then max
+    const std::string page_shot = testsupport::temp_path("page.png");
+    const PageRun page =
+        run_page("mandala", "", "--requests " + requests + " --shot '" + page_shot + "'");
+    EXPECT_EQ(page.title, "mandala — exit 205") << page.output;
+    EXPECT_EQ(page.console, native.out);
+    EXPECT_EQ(json_field(page.output, "speeds").value_or("").substr(0, speeds.size()), speeds)
+        << page.output;
+    EXPECT_TRUE(testsupport::pictures_equal(testsupport::read_png(native_shot),
+                                            testsupport::read_png(page_shot), "page"));
+}
+
 TEST(WebPagePicture, ShownAtFourByThreeWithWholeNumberStepsWhereTheyFit) {
     struct Case {
         const char* program;

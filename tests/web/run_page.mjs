@@ -1,7 +1,11 @@
 // Runs one program in the page in headless chromium and reports the run as one JSON line:
 //   node run_page.mjs --site DIR --program NAME [--keys K] [--speed N] [--shot FILE]
 //                     [--press-esc] [--shot-while-running FILE] [--page-picture FILE]
+//                     [--requests LIST]
 //                     [--timeout SECONDS]
+// --requests makes the speed's requests in turn once the picture is shown, each a button
+// clicked (slower, pause, step, faster) or a key pressed on the picture (ctrl+F11, Pause, ...),
+// and reports what the page says of the speed after each, in `speeds`;
 // --press-esc presses Esc through the browser once the picture is shown and has the focus;
 // --shot-while-running first clicks the Picture link and writes the picture it gets to FILE.
 import { writeFileSync } from 'node:fs';
@@ -13,6 +17,7 @@ import { serve } from './static_server.mjs';
 const { values: options } = parseArgs({ options: {
   site: { type: 'string' }, program: { type: 'string' }, keys: { type: 'string' },
   speed: { type: 'string' }, shot: { type: 'string' }, 'press-esc': { type: 'boolean' },
+  requests: { type: 'string' },
   'page-picture': { type: 'string' }, 'shot-while-running': { type: 'string' }, timeout: { type: 'string', default: '120' },
   width: { type: 'string', default: '1024' }, height: { type: 'string', default: '768' },
 } });
@@ -28,6 +33,23 @@ try {
   const started = Date.now();
   await page.send('Page.navigate', { url: address.href });
   const timeout = Number(options.timeout);
+  const speeds = [];
+  if (options.requests) {
+    await page.waitFor("document.getElementById('screen')?.matches(':focus')", timeout);
+    for (const request of options.requests.split(',')) {
+      if (request.startsWith('ctrl+') || request === 'Pause') {
+        const code = request.replace('ctrl+', '');
+        const modifiers = request.startsWith('ctrl+') ? 2 : 0;
+        for (const type of ['keyDown', 'keyUp']) {
+          await page.send('Input.dispatchKeyEvent', { type, code, key: code, modifiers });
+        }
+      } else {
+        await page.evaluate(`document.getElementById('${request}').click()`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 150));
+      speeds.push(await page.evaluate("document.getElementById('speed').textContent"));
+    }
+  }
   if (options['press-esc']) {
     await page.waitFor("document.getElementById('screen')?.matches(':focus')", timeout);
     if (options['shot-while-running']) {
@@ -60,6 +82,7 @@ try {
   }
   delete report.shot;
   report.seconds = seconds;
+  report.speeds = speeds.join('|');
   process.stdout.write(JSON.stringify(report) + '\n');
 } finally {
   await browser.close();
