@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // The fire reads the key port once per refresh, 70 times an emulated second.
     settings.key_script =
         std::vector<pc::KeyScriptEntry>{{static_cast<uint64_t>(seconds) * 70, 0x01}};
-    const auto recording = host::Recorder::open(recording_path);
+    const auto recording = host::Recorder::open(recording_path, host::RecordFormat::gif);
     const auto headless = host::make_headless_host(settings);
     headless->record(recording.get());
 

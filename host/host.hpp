@@ -29,6 +29,7 @@ struct HostSettings {
     // DOSVGA_SPEED: counted operations per emulated ms, 0 (`max`): as fast as the host
     // computes; unset: the host's own default.
     std::optional<uint64_t> speed;
+    RecordFormat record_format = RecordFormat::gif;
     DisplayReach display;  // for a window: the display that answers, or why none does
     TerminalPictures terminal_pictures = TerminalPictures::asked;  // DOSVGA_TERMINAL
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
 
 #include "host/bounded_write.hpp"
@@ -32,7 +33,12 @@ void HostBase::console_out(uint8_t byte) {
 
 void HostBase::finish(uint64_t end_ns) {
     // Let go first: a failing trailer is reported once, not again at the next finish.
-    if (Recorder* recorder = std::exchange(recorder_, nullptr)) recorder->finish(end_ns);
+    Recorder* recorder = std::exchange(recorder_, nullptr);
+    if (recorder == nullptr) return;
+    // The recording ends with the picture a shot takes.
+    const auto last_picture = std::make_unique<pc::Frame>();
+    const bool shown = machine_ != nullptr && machine_->graphics_picture(*last_picture);
+    recorder->finish(end_ns, shown ? last_picture.get() : nullptr);
 }
 
 void HostBase::shutdown() {

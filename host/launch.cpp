@@ -78,7 +78,7 @@ std::unique_ptr<Recorder> open_recording(const HostSettings& settings) {
         throw SettingsError("DOSVGA_SHOT: " + settings.shot_path +
                             " is the file DOSVGA_RECORD writes; give each its own");
     }
-    return Recorder::open(settings.record_path);
+    return Recorder::open(settings.record_path, settings.record_format);
 }
 
 // The recording and the shot. Files are complete when the program ends; a pipe gets its

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
@@ -57,6 +58,20 @@ uint64_t speed(const std::string& text) {
     return value;
 }
 
+// The format follows the name's ending, in either case. A name without one (a device such as
+// /dev/stdout, a pipe) takes a GIF.
+RecordFormat record_format(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return RecordFormat::gif;
+    std::string ending = name.substr(dot + 1);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == "gif") return RecordFormat::gif;
+    if (ending == "webp") return RecordFormat::webp;
+    throw SettingsError("DOSVGA_RECORD: " + shown_value(path) +
+                        " is neither a .gif nor a .webp name");
+}
+
 }  // namespace
 
 HostSettings parse_settings(const Surroundings& surroundings) {
@@ -68,6 +83,7 @@ HostSettings parse_settings(const Surroundings& surroundings) {
     if (!keys.empty()) settings.key_script = parse_key_script(keys);
     settings.shot_path = surroundings.variable("DOSVGA_SHOT");
     settings.record_path = surroundings.variable("DOSVGA_RECORD");
+    if (!settings.record_path.empty()) settings.record_format = record_format(settings.record_path);
     const std::string speed_text = surroundings.variable("DOSVGA_SPEED");
     if (!speed_text.empty()) settings.speed = speed(speed_text);
     settings.terminal_pictures = terminal_pictures(surroundings.variable("DOSVGA_TERMINAL"));

@@ -103,6 +103,28 @@ TEST(Settings, TakesPathsKeysAndSpeed) {
     EXPECT_EQ(parse_settings(with({{"DOSVGA_SPEED", "max"}})).speed, 0U);
 }
 
+TEST(Settings, TheRecordingsFormatFollowsItsName) {
+    const struct {
+        const char* path;
+        RecordFormat format;
+    } taken[] = {{"a.gif", RecordFormat::gif},       {"dir.webp/a.GIF", RecordFormat::gif},
+                 {"a.webp", RecordFormat::webp},     {"/tmp/x.gif.WebP", RecordFormat::webp},
+                 {"/dev/stdout", RecordFormat::gif}, {"a.webp/fifo", RecordFormat::gif}};
+    for (const auto& t : taken) {
+        EXPECT_EQ(parse_settings(with({{"DOSVGA_RECORD", t.path}})).record_format, t.format)
+            << t.path;
+    }
+    for (const char* path : {"a.png", "a.gif.tmp", "a.", "a.webm", "x.gif/a.apng"}) {
+        try {
+            parse_settings(with({{"DOSVGA_RECORD", path}}));
+            ADD_FAILURE() << path;
+        } catch (const SettingsError& error) {
+            EXPECT_EQ(error.what(), "DOSVGA_RECORD: \"" + std::string(path) +
+                                        "\" is neither a .gif nor a .webp name");
+        }
+    }
+}
+
 TEST(Settings, RefusesABadSpeedOrKeyScript) {
     struct Refused {
         const char* speed;

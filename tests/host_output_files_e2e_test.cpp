@@ -64,7 +64,7 @@ TEST(OutputFiles, APipeIsWrittenAfterTheRunAndItsWaitEndsAtASignal) {
                               PipeCase{"DOSVGA_RECORD", "recording ", complete_gif}}) {
         for (const bool reader_comes : {true, false}) {
             SCOPED_TRACE(std::string(c.variable) + (reader_comes ? " read" : " interrupted"));
-            const std::string fifo = temp_path(reader_comes ? "read.fifo" : "unread.fifo");
+            const std::string fifo = temp_path(reader_comes ? "read-fifo" : "unread-fifo");
             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
             Process probe(probe_path("probe_mode13"), {{c.variable, fifo}});
             ASSERT_TRUE(probe.await_output("probe\r\n", std::chrono::seconds(60)));
@@ -267,6 +267,7 @@ TEST(OutputFiles, HostileSettingsAndPathsAreRefusedInOneLineAndChangeNothing) {
         {"keys order", {{"DOSVGA_KEYS", "5:01,3:81"}}, 2, "does not come after read 5"},
         {"speed", {{"DOSVGA_SPEED", "-1"}, {"DOSVGA_RECORD", "@/new.gif"}}, 2, "DOSVGA_SPEED"},
         {"record dir", {{"DOSVGA_RECORD", "@"}}, 2, "Is a directory"},
+        {"record format", {{"DOSVGA_RECORD", "@/x.png"}}, 2, "is neither a .gif nor a .webp name"},
         {"record nowhere", {{"DOSVGA_RECORD", "@/missing/x.gif"}}, 2, "No such file"},
         {"record loop", {{"DOSVGA_RECORD", "@/loop"}}, 2, "Too many levels"},
         {"record too long", {{"DOSVGA_RECORD", too_long}}, 2, "File name too long"},
@@ -287,7 +288,7 @@ TEST(OutputFiles, HostileSettingsAndPathsAreRefusedInOneLineAndChangeNothing) {
          2,
          "is the file DOSVGA_RECORD writes"},
         {"same new name",
-         {{"DOSVGA_SHOT", "@/new.png"}, {"DOSVGA_RECORD", "@/../scratch/new.png"}},
+         {{"DOSVGA_SHOT", "@/new.gif"}, {"DOSVGA_RECORD", "@/../scratch/new.gif"}},
          2,
          "is the file DOSVGA_RECORD writes"},
         {"shot nowhere", {{"DOSVGA_SHOT", "@/missing/x.png"}}, 0, "No such file"},

@@ -1,5 +1,6 @@
 // DOSVGA_RECORD: firead's refreshes as an animated GIF that a browser plays: the picture's
-// size, the DAC as its palette, delays of at least 2 cs adding up to the emulated time.
+// size, the DAC as its palette, delays of at least 2 cs adding up to the emulated time, and
+// the run's last picture at the end.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,16 +13,14 @@
 namespace {
 
 TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
-    // Esc at read 141: 140 frames, each at a retrace start; the last refresh recorded shows
-    // what frame 139 uploaded, which is also the shot of a run ended one read earlier.
+    // Esc at read 141: 140 frames, each at a retrace start; the last refresh shows what frame
+    // 139 uploaded, and what frame 140 uploaded after it comes at the next refresh.
     const std::string gif_path = testsupport::temp_path("firead.gif");
-    const auto recorded = testsupport::run_program(
-        "firead", {{"DOSVGA_KEYS", "141:01"}, {"DOSVGA_RECORD", gif_path}});
-    ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
     const std::string shot_path = testsupport::temp_path("firead.png");
-    const auto shot_run =
-        testsupport::run_program("firead", {{"DOSVGA_KEYS", "140:01"}, {"DOSVGA_SHOT", shot_path}});
-    ASSERT_EQ(shot_run.exit_code, 0) << shot_run.err;
+    const auto recorded = testsupport::run_program(
+        "firead",
+        {{"DOSVGA_KEYS", "141:01"}, {"DOSVGA_RECORD", gif_path}, {"DOSVGA_SHOT", shot_path}});
+    ASSERT_EQ(recorded.exit_code, 0) << recorded.err;
     const testsupport::Picture shot = testsupport::read_png(shot_path);
 
     const testgif::GifFile gif(gif_path);
@@ -38,7 +37,8 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
             << i;
     }
 
-    // 140 refreshes 1/70.09 s apart: 139 intervals, 198.3 cs.
+    // 140 refreshes 1/70.09 s apart, each shown for one, and one more for the last picture:
+    // 201.2 cs.
     std::vector<int> delays;
     for (int i = 0; i < gif.file->ImageCount; ++i) {
         GraphicsControlBlock control{};
@@ -46,10 +46,10 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
         delays.push_back(control.DelayTime);
         EXPECT_GE(control.DelayTime, 2) << i;
     }
-    EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 198);
+    EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 201);
     // Refreshes 1.43 cs apart: each image holds one or two of them, 2 or 3 cs.
-    EXPECT_GE(delays.size(), 198u / 3);
-    EXPECT_LE(delays.size(), 198u / 2);
+    EXPECT_GE(delays.size(), 201u / 3);
+    EXPECT_LE(delays.size(), 201u / 2);
 
     // The loop that makes a browser play it again, ahead of the first image.
     bool loops = false;
@@ -61,7 +61,7 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
     }
     EXPECT_TRUE(loops);
 
-    // Each image is drawn over the ones before it; together they show the last refresh.
+    // Each image is drawn over the ones before it; together they show the run's last picture.
     std::vector<testgif::Rgb> shown(320 * 200);
     for (int i = 0; i < gif.file->ImageCount; ++i) testgif::draw_image(*gif.file, i, shown);
     size_t differing = 0;
@@ -70,7 +70,7 @@ TEST(Recording, FireadRefreshesAddUpToTheEmulatedTime) {
             differing += shown[static_cast<size_t>(y * 320 + x)] != shot.palette[shot.at(x, y)];
         }
     }
-    EXPECT_EQ(differing, 0u) << "pixels of the last recorded refresh unlike the shot";
+    EXPECT_EQ(differing, 0u) << "pixels of the recording's end unlike the shot";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The window host is a plugin beside the programs: without it, or with a file there that is not
 // it (another library, the plugin cut short, a pipe), a window cannot start; that is one line
-// and exit status 2, and the other hosts never load it.
+// and exit status 2, and the other hosts never load it. The WebP recorder beside it likewise.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,11 +37,12 @@ fs::path some_other_library() {
 }
 
 // The first `length` bytes of the installed plugin (counted from its end where negative).
-std::function<void(const fs::path&)> plugin_cut_to(long length) {
-    return [length](const fs::path& plugin) {
+std::function<void(const fs::path&)> plugin_cut_to(long length,
+                                                   const char* name = "window-host.so") {
+    return [length, name](const fs::path& plugin) {
         const std::string whole = testsupport::file_contents(
             (fs::path(testsupport::installed_path("firead")).parent_path() / ".." /
-             DOSVGA_PLUGIN_DIR / "window-host.so")
+             DOSVGA_PLUGIN_DIR / name)
                 .string());
         ASSERT_GT(whole.size(), 50'000U);
         std::ofstream(plugin, std::ios::binary)
@@ -90,19 +91,47 @@ TEST(WindowPlugin, MissingOrNotThePluginCannotStart) {
     }
 }
 
-// A run without a window needs no plugin, and the program itself does not bring SDL2 along.
+// A WebP recording that cannot load its plugin does not start, and nothing is written.
+TEST(WebpPlugin, MissingOrCutShortCannotStart) {
+    const BrokenPlugin cases[] = {
+        {"webp_missing", [](const fs::path&) {}},
+        {"webp_cut_to_1000_bytes", plugin_cut_to(1000, "record-webp.so")},
+        {"webp_last_byte_cut", plugin_cut_to(-1, "record-webp.so")},
+    };
+    for (const BrokenPlugin& broken : cases) {
+        SCOPED_TRACE(broken.name);
+        const fs::path prefix = program_in_own_prefix(broken.name);
+        broken.place(prefix / DOSVGA_PLUGIN_DIR / "record-webp.so");
+        const fs::path recording = prefix / "run.webp";
+        const auto result = testsupport::run_executable(
+            (prefix / "bin" / "firead").string(),
+            {{"DOSVGA_KEYS", "5:01"}, {"DOSVGA_RECORD", recording.string()}});
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("firead: WebP recording: cannot load the plugin: ", 0), 0u)
+            << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        EXPECT_FALSE(fs::exists(recording));
+    }
+}
+
+// A run without a window needs no plugin, nor one recording a GIF, and the program itself
+// brings neither SDL2 nor libwebp along.
 TEST(WindowPlugin, OtherHostsNeedNoPluginNorSdl) {
     const fs::path prefix = program_in_own_prefix("no_plugin");
-    const auto result =
-        testsupport::run_executable((prefix / "bin" / "firead").string(),
-                                    {{"DOSVGA_HOST", "headless"}, {"DOSVGA_KEYS", "100:01"}});
+    const auto result = testsupport::run_executable(
+        (prefix / "bin" / "firead").string(), {{"DOSVGA_HOST", "headless"},
+                                               {"DOSVGA_KEYS", "100:01"},
+                                               {"DOSVGA_RECORD", (prefix / "run.gif").string()}});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::exists(prefix / "run.gif"));
     const auto libraries =
         testsupport::run_executable("/usr/bin/ldd", {}, {testsupport::installed_path("firead")});
     EXPECT_EQ(libraries.exit_code, 0);
     EXPECT_NE(libraries.out.find("libc.so"), std::string::npos) << libraries.out;
     EXPECT_EQ(libraries.out.find("SDL"), std::string::npos) << libraries.out;
+    EXPECT_EQ(libraries.out.find("webp"), std::string::npos) << libraries.out;
 }
 
 }  // namespace

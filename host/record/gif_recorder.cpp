@@ -1,3 +1,5 @@
+#include "host/record/gif_recorder.hpp"
+
 #include <gif_lib.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include "host/output_file.hpp"
 #include "host/record/gif_clock.hpp"
 #include "host/record/gif_patch.hpp"
-#include "host/record/recorder.hpp"
 
 namespace host {
 namespace {
@@ -81,21 +82,21 @@ class GifRecorder final : public Recorder {
         if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
     }
 
-    void add_frame(const pc::Frame& frame, uint64_t now_ns) override {
-        if (!frame.graphics || gif_ == nullptr) return;
+    bool show(const pc::Frame& frame, uint64_t at_ns) override {
+        if (gif_ == nullptr) return false;
         if (!clock_) {
-            clock_.emplace(now_ns);
+            clock_.emplace(at_ns);
             take_picture(frame, pending_);
-            return;
+            return true;
         }
-        if (!pending_.same_size(frame)) return;  // one GIF has one picture size
+        if (!pending_.same_size(frame)) return false;  // one GIF has one picture size
         take_picture(frame, next_);
         // An unchanged refresh only shows the latest one longer.
         if (next_.image.pixels == pending_.image.pixels &&
             same_colours(next_.colours, pending_.colours)) {
-            return;
+            return false;
         }
-        const uint64_t due = clock_->due_cs(now_ns);
+        const uint64_t due = clock_->due_cs(at_ns);
         if (due >= min_delay_cs) {
             if (held_delay_cs_ > 0) write(held_, held_delay_cs_);
             std::swap(held_, pending_);
@@ -103,9 +104,10 @@ class GifRecorder final : public Recorder {
             clock_->commit(due);
         }
         std::swap(pending_, next_);
+        return true;
     }
 
-    void finish(uint64_t end_ns) override {
+    void close(uint64_t end_ns) override {
         if (gif_ == nullptr) return;
         if (!clock_) {
             // Nothing graphic was shown: a single black pixel keeps the file a valid picture.
@@ -222,8 +224,7 @@ class GifRecorder final : public Recorder {
 
 }  // namespace
 
-std::unique_ptr<Recorder> Recorder::open(const std::string& path) {
-    auto file = std::make_unique<OutputFile>(path, "recording " + path);
+std::unique_ptr<Recorder> make_gif_recorder(std::unique_ptr<OutputFile> file) {
     // giflib closes the descriptor it is given; the file keeps its own.
     const int fd = dup(file->fd());
     if (fd < 0) file->fail(std::strerror(errno));

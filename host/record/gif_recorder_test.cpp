@@ -10,10 +10,13 @@
 
 #include "host/frame_picture.hpp"
 #include "host/record/recorder.hpp"
+#include "host/record/test_frames.hpp"
 #include "tests/gif_file.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {
+
+using host::testing::block_frame;
 
 constexpr uint64_t ms = 1'000'000;
 
@@ -56,14 +59,6 @@ Decoded decode(const std::string& path) {
     return d;
 }
 
-// Each index its own colour.
-void distinct_colours(pc::Frame& frame) {
-    for (size_t i = 0; i < frame.dac.size(); ++i) {
-        frame.dac[i] = {static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 6) * 16),
-                        static_cast<uint8_t>(63 - (i & 63))};
-    }
-}
-
 Rgb shown_colour(const pc::Frame& frame, uint8_t index) {
     const auto expand = [](uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); };
     const auto& [red, green, blue] = frame.dac[index];
@@ -78,17 +73,6 @@ std::vector<Rgb> shown_picture(const pc::Frame& frame) {
     return colours;
 }
 
-std::unique_ptr<pc::Frame> block_frame(uint8_t fill) {
-    auto frame = std::make_unique<pc::Frame>();
-    frame->width = 320;
-    frame->height = 400;
-    frame->lines_doubled = true;
-    frame->graphics = true;
-    std::fill(frame->pixels.begin(), frame->pixels.begin() + 320 * 400, fill);
-    distinct_colours(*frame);
-    return frame;
-}
-
 std::vector<Rgb> fill_colours(const std::vector<uint8_t>& fills) {
     std::vector<Rgb> colours;
     for (const uint8_t fill : fills) colours.push_back(shown_colour(*block_frame(fill), fill));
@@ -101,6 +85,7 @@ struct Case {
     uint64_t end_ns;
     std::vector<uint8_t> shown;  // which frame (its fill) each GIF image shows
     std::vector<int> delays;
+    int last = -1;  // the fill of the run's last picture, -1: none
 };
 
 class GifTiming : public ::testing::TestWithParam<Case> {};
@@ -108,11 +93,12 @@ class GifTiming : public ::testing::TestWithParam<Case> {};
 TEST_P(GifTiming, MergesCloseRefreshesAndKeepsTheTotal) {
     const Case& c = GetParam();
     const std::string path = testsupport::temp_path(c.name);
-    auto recorder = host::Recorder::open(path);
+    auto recorder = host::Recorder::open(path, host::RecordFormat::gif);
     for (size_t i = 0; i < c.times_ns.size(); ++i) {
         recorder->add_frame(*block_frame(static_cast<uint8_t>(i)), c.times_ns[i]);
     }
-    recorder->finish(c.end_ns);
+    const auto last = c.last < 0 ? nullptr : block_frame(static_cast<uint8_t>(c.last));
+    recorder->finish(c.end_ns, last.get());
     const Decoded d = decode(path);
     EXPECT_EQ(d.first_colours(), fill_colours(c.shown));
     EXPECT_EQ(d.delays, c.delays);
@@ -130,19 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"merged_at_end", {0, 5 * ms, 10 * ms, 30 * ms}, 40 * ms, {3}, {4}},
         Case{"single_short", {0}, 1 * ms, {0}, {2}},
         // Holds longer than the 16-bit field repeat the picture.
-        Case{"long_hold", {0}, 700'000 * ms, {0, 0}, {65535, 4465}}),
+        Case{"long_hold", {0}, 700'000 * ms, {0, 0}, {65535, 4465}},
+        // The run's last picture, drawn after the last refresh, follows it for a refresh; one
+        // that the last refresh showed changes nothing; without refreshes it is all there is.
+        Case{"last_picture", {0, 30 * ms}, 60 * ms, {0, 1, 5}, {3, 3, 3}, 5},
+        Case{"last_picture_shown", {0, 30 * ms}, 60 * ms, {0, 1}, {3, 3}, 1},
+        Case{"last_picture_only", {}, 0, {5}, {2}, 5}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
     const std::string path = testsupport::temp_path("seventy");
-    auto recorder = host::Recorder::open(path);
+    auto recorder = host::Recorder::open(path, host::RecordFormat::gif);
     const uint64_t period_ns = 14'268'000;  // about 70.09 Hz
     const auto even = block_frame(7), odd = block_frame(8);
     for (uint64_t i = 0; i < 701; ++i) {
         recorder->add_frame(i % 2 == 0 ? *even : *odd, 20 * ms + i * period_ns);
     }
     const uint64_t end = 20 * ms + 700 * period_ns + 3 * ms;
-    recorder->finish(end);
+    recorder->finish(end, nullptr);
     const Decoded d = decode(path);
     EXPECT_EQ(d.width, 320);
     EXPECT_EQ(d.height, 200);
@@ -158,12 +149,12 @@ TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
 
 TEST(GifRecorder, UnchangedRefreshesLengthenTheImageShown) {
     const std::string path = testsupport::temp_path("unchanged");
-    auto recorder = host::Recorder::open(path);
+    auto recorder = host::Recorder::open(path, host::RecordFormat::gif);
     const auto still = block_frame(3), changed = block_frame(4);
     for (uint64_t i = 0; i < 10; ++i) recorder->add_frame(*still, i * 15 * ms);
     recorder->add_frame(*changed, 150 * ms);
     recorder->add_frame(*changed, 165 * ms);
-    recorder->finish(200 * ms);
+    recorder->finish(200 * ms, nullptr);
     const Decoded d = decode(path);
     EXPECT_EQ(d.first_colours(), fill_colours({3, 4}));
     EXPECT_EQ(d.delays, (std::vector<int>{15, 5}));
@@ -172,7 +163,7 @@ TEST(GifRecorder, UnchangedRefreshesLengthenTheImageShown) {
 
 TEST(GifRecorder, PaletteChangesAndTextModeRefreshes) {
     const std::string path = testsupport::temp_path("palette");
-    auto recorder = host::Recorder::open(path);
+    auto recorder = host::Recorder::open(path, host::RecordFormat::gif);
     auto frame = block_frame(1);
     frame->dac[1] = {63, 32, 1};
     recorder->add_frame(*frame, 0);
@@ -181,7 +172,7 @@ TEST(GifRecorder, PaletteChangesAndTextModeRefreshes) {
     auto text = block_frame(9);
     text->graphics = false;
     recorder->add_frame(*text, 80 * ms);
-    recorder->finish(100 * ms);
+    recorder->finish(100 * ms, nullptr);
     const Decoded d = decode(path);
     ASSERT_EQ(d.delays, (std::vector<int>{5, 5}));
     EXPECT_EQ(d.first_colours(), (std::vector<Rgb>{{255, 130, 4}, {0, 0, 255}}));
@@ -194,7 +185,7 @@ TEST(GifRecorder, PaletteChangesAndTextModeRefreshes) {
 // changed to another of the same colour, a refresh whose colours change nowhere.
 TEST(GifRecorder, EachImageShowsItsRefreshWholeFromTheChangedRectangle) {
     const std::string path = testsupport::temp_path("rectangles");
-    auto recorder = host::Recorder::open(path);
+    auto recorder = host::Recorder::open(path, host::RecordFormat::gif);
     auto frame = block_frame(0);
     std::mt19937 random(7);
     for (size_t i = 0; i < 320 * 400; ++i) frame->pixels[i] = static_cast<uint8_t>(random() % 40);
@@ -236,7 +227,7 @@ TEST(GifRecorder, EachImageShowsItsRefreshWholeFromTheChangedRectangle) {
         recorder->add_frame(*frame, i * 30 * ms);
         expected.push_back(shown_picture(*frame));
     }
-    recorder->finish(steps.size() * 30 * ms);
+    recorder->finish(steps.size() * 30 * ms, nullptr);
     const Decoded d = decode(path);
     ASSERT_EQ(d.pictures.size(), steps.size());
     EXPECT_EQ(d.delays, std::vector<int>(steps.size(), 3));
@@ -255,13 +246,13 @@ TEST(GifRecorder, EachImageShowsItsRefreshWholeFromTheChangedRectangle) {
 
 TEST(GifRecorder, SixteenColourPictureIsSquare) {
     const std::string path = testsupport::temp_path("square");
-    auto recorder = host::Recorder::open(path);
+    auto recorder = host::Recorder::open(path, host::RecordFormat::gif);
     auto frame = std::make_unique<pc::Frame>();
     frame->width = 640;
     frame->height = 480;
     frame->graphics = true;
     recorder->add_frame(*frame, 0);
-    recorder->finish(30 * ms);
+    recorder->finish(30 * ms, nullptr);
     const Decoded d = decode(path);
     EXPECT_EQ(d.width, 640);
     EXPECT_EQ(d.height, 480);
@@ -271,7 +262,7 @@ TEST(GifRecorder, SixteenColourPictureIsSquare) {
 
 TEST(GifRecorder, UnwritablePathIsReported) {
     try {
-        host::Recorder::open("/nonexistent-dir/x.gif");
+        host::Recorder::open("/nonexistent-dir/x.gif", host::RecordFormat::gif);
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/x.gif"), std::string::npos);

@@ -1,0 +1,142 @@
+// record_bench BIN [SECONDS]: what a recording costs, GIF beside WebP. Each sample runs
+// headless from BIN (the installed programs) without a recording, then recording a GIF, then
+// a WebP, and reports the file's size, its frames, the emulated time it lasts and the CPU time
+// the recording added, per frame written and per refresh. The samples: SECONDS (default 60) of
+// firead, sinetrail at 300 operations per ms to its 30,000th key read, and mandala at 250 to
+// its end.
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Sample {
+    std::string program;
+    std::vector<std::string> settings;  // NAME=VALUE
+    double refresh_ms;                  // the program's refresh period
+};
+
+// The CPU time (user and system) of one run of `program` with `settings` added.
+double cpu_seconds(const std::string& bin, const Sample& sample, const std::string& record) {
+    std::vector<std::string> env_strings = {"DOSVGA_HOST=headless"};
+    for (const std::string& setting : sample.settings) env_strings.push_back(setting);
+    if (!record.empty()) env_strings.push_back("DOSVGA_RECORD=" + record);
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::string(*e).rfind("DOSVGA_", 0) != 0) env.push_back(*e);
+    }
+    for (std::string& s : env_strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    std::string path = bin + "/" + sample.program;
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data()) != 0) {
+        std::fprintf(stderr, "record_bench: cannot run %s\n", path.c_str());
+        std::exit(2);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Frames {
+    int count = 0;
+    double total_ms = 0;
+};
+
+Frames gif_frames(const std::string& path) {
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    Frames frames;
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) return frames;
+    frames.count = gif->ImageCount;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        frames.total_ms += 10.0 * control.DelayTime;
+    }
+    DGifCloseFile(gif, &error);
+    return frames;
+}
+
+Frames webp_frames(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const WebPData data{bytes.data(), bytes.size()};
+    Frames frames;
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr) return frames;
+    frames.count = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT));
+    WebPIterator frame;
+    if (WebPDemuxGetFrame(demux, 1, &frame)) {
+        do {
+            frames.total_ms += frame.duration;
+        } while (WebPDemuxNextFrame(&frame));
+        WebPDemuxReleaseIterator(&frame);
+    }
+    WebPDemuxDelete(demux);
+    return frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: record_bench BIN [SECONDS]\n");
+        return 2;
+    }
+    const std::string bin = argv[1];
+    const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+    // The fire reads the key port once per refresh, 70 times an emulated second.
+    const std::vector<Sample> samples = {
+        {"firead", {"DOSVGA_KEYS=" + std::to_string(seconds * 70 + 1) + ":01"}, 14.268},
+        {"sinetrail", {"DOSVGA_SPEED=300", "DOSVGA_KEYS=30000:01"}, 16.683},
+        {"mandala", {"DOSVGA_SPEED=250"}, 14.268},
+    };
+    const std::string scratch =
+        std::filesystem::temp_directory_path() / ("record_bench." + std::to_string(getpid()));
+    std::printf("%-10s %-5s %12s %8s %10s %10s %14s %14s\n", "program", "kind", "bytes", "frames",
+                "lasts s", "cpu s", "us per frame", "us per refresh");
+    for (const Sample& sample : samples) {
+        const double plain = cpu_seconds(bin, sample, "");
+        std::printf("%-10s %-5s %12s %8s %10s %10.2f\n", sample.program.c_str(), "none", "-", "-",
+                    "-", plain);
+        for (const std::string kind : {"gif", "webp"}) {
+            const std::string path = scratch + "." + kind;
+            const double cpu = cpu_seconds(bin, sample, path);
+            const Frames frames = kind == "gif" ? gif_frames(path) : webp_frames(path);
+            const double added_us = (cpu - plain) * 1e6;
+            const double refreshes = frames.total_ms / sample.refresh_ms;
+            std::printf("%-10s %-5s %12ju %8d %10.2f %10.2f %14.0f %14.0f\n",
+                        sample.program.c_str(), kind.c_str(),
+                        static_cast<uintmax_t>(std::filesystem::file_size(path)), frames.count,
+                        frames.total_ms / 1000, cpu, added_us / std::max(frames.count, 1),
+                        added_us / std::max(refreshes, 1.0));
+            std::filesystem::remove(path);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+#include "host/record/recorder.hpp"
+
+#include "host/output_file.hpp"
+#include "host/record/gif_recorder.hpp"
+#include "host/record/webp_plugin.hpp"
+
+namespace host {
+
+std::unique_ptr<Recorder> Recorder::open(const std::string& path, RecordFormat format) {
+    auto file = std::make_unique<OutputFile>(path, "recording " + path);
+    if (format == RecordFormat::webp) return load_webp_recorder(std::move(file));
+    return make_gif_recorder(std::move(file));
+}
+
+}  // namespace host

@@ -1,0 +1,149 @@
+#include "host/record/webp_recorder.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "host/record/test_frames.hpp"
+#include "tests/webp_file.hpp"
+
+namespace {
+
+using host::testing::block_frame;
+
+constexpr uint64_t ms = 1'000'000;
+
+std::string temp_webp(const std::string& leaf) {
+    return (std::filesystem::temp_directory_path() /
+            ("webp_recorder_test_" + std::to_string(getpid()) + "_" + leaf + ".webp"))
+        .string();
+}
+
+std::unique_ptr<host::Recorder> open(const std::string& path) {
+    return host::make_webp_recorder(std::make_unique<host::OutputFile>(path, path));
+}
+
+// The colours a frame shows, pixel by pixel, lines once.
+std::vector<uint32_t> shown(const pc::Frame& frame) {
+    std::vector<uint32_t> colours;
+    for (int y = 0; y < frame.picture_height(); ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            colours.push_back(pc::rgb888(frame.dac[frame.picture_at(x, y)]));
+        }
+    }
+    return colours;
+}
+
+struct Case {
+    const char* name;
+    std::vector<uint64_t> times_ns;  // refresh i shows fill fills[i]
+    std::vector<uint8_t> fills;
+    uint64_t end_ns;
+    int last;                     // the fill of the run's last picture, -1: none
+    std::vector<uint8_t> frames;  // the fill each decoded frame shows
+    std::vector<int> ends_ms;
+};
+
+class WebpTiming : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WebpTiming, EveryNewPictureWithItsMillisecond) {
+    const Case& c = GetParam();
+    const std::string path = temp_webp(c.name);
+    auto recorder = open(path);
+    for (size_t i = 0; i < c.times_ns.size(); ++i) {
+        recorder->add_frame(*block_frame(c.fills[i]), c.times_ns[i]);
+    }
+    const auto last = c.last < 0 ? nullptr : block_frame(static_cast<uint8_t>(c.last));
+    recorder->finish(c.end_ns, last.get());
+    const testwebp::Animation a = testwebp::decode(path);
+    if (c.frames.size() > 1) {
+        EXPECT_EQ(a.loop_count, 0);  // played in a loop
+    }
+    EXPECT_EQ(a.ends_ms, c.ends_ms);
+    ASSERT_EQ(a.pictures.size(), c.frames.size());
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+        EXPECT_TRUE(a.pictures[i] == shown(*block_frame(c.frames[i]))) << i;
+    }
+    std::filesystem::remove(path);
+}
+
+constexpr uint64_t hz70 = 14'268'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, WebpTiming,
+    ::testing::Values(
+        // 70 Hz: 14.268 ms steps, rounded against the whole time: 14, 15, 14, 14, 14 ms.
+        Case{"seventy_hertz",
+             {0, hz70, 2 * hz70, 3 * hz70, 4 * hz70},
+             {0, 1, 2, 3, 4},
+             5 * hz70,
+             -1,
+             {0, 1, 2, 3, 4},
+             {14, 29, 43, 57, 71}},
+        // Unchanged refreshes lengthen the one before; a picture in the same millisecond as
+        // the one before takes its place.
+        Case{"merged",
+             {10 * ms, 20 * ms, 30 * ms, 30'400'000, 40 * ms},
+             {5, 5, 6, 7, 7},
+             50 * ms,
+             -1,
+             {5, 7},
+             {20, 40}},
+        // The run's last picture follows the last refresh for one refresh; one that the last
+        // refresh showed changes nothing; without refreshes it is all there is (and one
+        // picture is written as a still one, without times).
+        Case{"last_picture", {0, 30 * ms}, {0, 1}, 60 * ms, 5, {0, 1, 5}, {30, 60, 90}},
+        Case{"last_picture_shown", {0, 30 * ms}, {0, 1}, 60 * ms, 1, {0, 1}, {30, 60}},
+        Case{"last_picture_only", {}, {}, 0, 5, {5}, {0}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Pictures exact through the palette: random pixels, a colour changed under unchanged pixels,
+// an index changed to another of the same colour, and a sixteen-colour 640 x 480 picture.
+TEST(WebpRecorder, EachFrameIsItsRefreshExactly) {
+    const std::string path = temp_webp("exact");
+    auto recorder = open(path);
+    auto frame = block_frame(0);
+    std::mt19937 random(7);
+    for (size_t i = 0; i < 320 * 400; ++i) frame->pixels[i] = static_cast<uint8_t>(random());
+    std::vector<std::vector<uint32_t>> expected;
+    const auto step = [&](uint64_t at) {
+        recorder->add_frame(*frame, at);
+        expected.push_back(shown(*frame));
+    };
+    step(0);
+    frame->dac[200] = {1, 2, 3};
+    step(20 * ms);
+    frame->dac[201] = frame->dac[200];
+    std::replace(frame->pixels.begin(), frame->pixels.begin() + 320 * 400, uint8_t{200},
+                 uint8_t{201});  // the same colours: no new frame
+    frame->pixels[2 * 199 * 320 + 319] ^= 1;
+    step(40 * ms);
+    recorder->finish(60 * ms, nullptr);
+    const testwebp::Animation a = testwebp::decode(path);
+    EXPECT_EQ(a.width, 320);
+    EXPECT_EQ(a.height, 200);
+    ASSERT_EQ(a.pictures.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(a.pictures[i] == expected[i]) << i;
+
+    auto vga = std::make_unique<pc::Frame>();
+    vga->width = 640;
+    vga->height = 480;
+    vga->graphics = true;
+    for (size_t i = 0; i < 640 * 480; ++i) vga->pixels[i] = static_cast<uint8_t>(random() % 16);
+    vga->dac[15] = {63, 63, 63};
+    auto square = open(path);
+    square->add_frame(*vga, 0);
+    square->finish(17 * ms, nullptr);
+    const testwebp::Animation b = testwebp::decode(path);
+    EXPECT_EQ(b.width, 640);
+    EXPECT_EQ(b.height, 480);
+    ASSERT_EQ(b.pictures.size(), 1u);
+    EXPECT_TRUE(b.pictures[0] == shown(*vga));
+    std::filesystem::remove(path);
+}
+
+}  // namespace
