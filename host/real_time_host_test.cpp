@@ -115,4 +115,43 @@ TEST(RealTimePacing, LeadsStallsAndIdleTurnsMoveTheClocksAsTheyShould) {
     }
 }
 
+// A host on the test's clock whose fourth look at its input while paused finds the key that
+// resumes the run.
+class PausedHost : public TestClockHost {
+  public:
+    using RealTimeHost::take_request;
+    using TestClockHost::TestClockHost;
+
+    int looks = 0;
+
+  private:
+    void take_input() override {
+        if (paused() && ++looks == 4) take_request(host::SpeedRequest::pause_or_resume);
+    }
+};
+
+TEST(RealTimePacing, APausedRunSleepsUntilResumedAndThePauseIsNoEmulatedTime) {
+    pc::Machine& machine = pc::the_pc();
+    for (const uint64_t speed : {uint64_t{0}, uint64_t{200}}) {
+        SCOPED_TRACE(speed);
+        machine.reset();
+        host::HostSettings settings;
+        settings.speed = speed;
+        PausedHost host(settings);
+        host.start(machine);
+        const Clock::time_point start = host.wall;
+        machine.advance_to(to_ns(10));
+        host.wall = start + nanoseconds(to_ns(10));
+        host.take_request(host::SpeedRequest::pause_or_resume);
+        host.service(machine.now_ns());
+        // The turn's own look, then three waits for input of a quarter of a second each, and
+        // nothing computed meanwhile.
+        EXPECT_EQ(host.looks, 4);
+        EXPECT_EQ(host.slept, std::chrono::milliseconds(750));
+        EXPECT_DOUBLE_EQ(in_ms(machine.now_ns()), 10);
+        // The paused stretch is taken out of the mapping: the wall clock stands where it did.
+        EXPECT_DOUBLE_EQ(in_ms(host.emulated_time(host.wall)), 10);
+    }
+}
+
 }  // namespace

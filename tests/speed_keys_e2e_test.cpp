@@ -4,8 +4,10 @@
 // stretch is no emulated time, so a recording does not show it.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +107,54 @@ TEST(SpeedKeys, ATerminalRunSlowedPausedSteppedAndSpedUpEndsAsARunWithout) {
     EXPECT_NE(tmux.text().find(line), std::string::npos) << tmux.text();
     EXPECT_TRUE(
         testsupport::pictures_equal(reference.shot, testsupport::read_png(shot), "terminal"));
+}
+
+// The window's width as xdotool gives it.
+int window_width(const std::string& display, const std::string& window) {
+    const std::string shell = e2e::command_output("DISPLAY=" + e2e::quoted(display) +
+                                                  " xdotool getwindowgeometry --shell " + window);
+    const size_t at = shell.find("WIDTH=");
+    return at == std::string::npos ? -1 : std::stoi(shell.substr(at + 6));
+}
+
+TEST(SpeedKeys, WhilePausedShotsFullScreenClosingAndSignalsStillWork) {
+    const struct {
+        const char* ending;
+        int status;
+    } cases[] = {{"SIGTERM", 143}, {"closing the window", 130}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        e2e::VirtualDisplay display(1280, 1024);
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        // Full screen is the window manager's to give.
+        const e2e::FramingWindowManager manager(display.name());
+        ASSERT_TRUE(manager.running()) << "no window manager";
+        const std::string directory = testsupport::temp_path("shots");
+        std::filesystem::create_directories(directory);
+        testsupport::Process firead(testsupport::installed_path("firead"),
+                                    {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}}, {},
+                                    {.directory = directory});
+        const std::string id = e2e::await_window(display.name(), "^firead: speed 200$");
+        ASSERT_FALSE(id.empty()) << "no window";
+        e2e::type_into(display.name(), id, "Pause");
+        ASSERT_FALSE(e2e::await_window(display.name(), "^firead: paused at speed 200$").empty());
+        e2e::type_into(display.name(), id, "ctrl+F5");
+        EXPECT_TRUE(e2e::await([&] {
+            return std::filesystem::exists(directory + "/dosvga-001.png");
+        })) << "no screenshot while paused";
+        const int width = window_width(display.name(), id);
+        e2e::type_into(display.name(), id, "alt+Return");
+        EXPECT_TRUE(e2e::await([&] { return window_width(display.name(), id) != width; }))
+            << "no full screen while paused";
+        if (c.status == 143) {
+            kill(firead.pid(), SIGTERM);
+        } else {
+            EXPECT_TRUE(e2e::ask_to_close(display.name(), id));
+        }
+        const testsupport::RunResult run = firead.wait(std::chrono::seconds(10));
+        EXPECT_FALSE(run.timed_out) << "still paused";
+        EXPECT_EQ(run.exit_code, c.status) << run.err;
+    }
 }
 
 TEST(SpeedKeys, APausedStretchIsNoPartOfTheRecording) {

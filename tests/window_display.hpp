@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,6 +191,28 @@ class WindowsMade {
     int (*next_)(Display*, XEvent*) = nullptr;
     int (*close_)(Display*) = nullptr;
     int made_ = 0;
+};
+
+// A window manager that puts a frame around each window, running on `display` until the end.
+class FramingWindowManager {
+  public:
+    explicit FramingWindowManager(const std::string& display) {
+        const std::string ready = testsupport::temp_path("window-manager-ready");
+        const std::string started = e2e::command_output(
+            "(DISPLAY=" + e2e::quoted(display) + " openbox --startup " +
+            e2e::quoted("touch " + e2e::quoted(ready)) + " >/dev/null 2>&1 & echo $!)");
+        pid_ = started.empty() ? -1 : std::stoi(started);
+        running_ =
+            e2e::await([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(5));
+    }
+    ~FramingWindowManager() {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+    bool running() const { return running_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool running_ = false;
 };
 
 }  // namespace e2e

@@ -91,32 +91,10 @@ TEST(WindowSize, AFreshWindowShowsTheProductShadingInItsOwnColours) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
-// A window manager that puts a frame around each window, running on `display` until the end.
-class FramingWindowManager {
-  public:
-    explicit FramingWindowManager(const std::string& display) {
-        const std::string ready = testsupport::temp_path("window-manager-ready");
-        const std::string started = e2e::command_output(
-            "(DISPLAY=" + e2e::quoted(display) + " openbox --startup " +
-            e2e::quoted("touch " + e2e::quoted(ready)) + " >/dev/null 2>&1 & echo $!)");
-        pid_ = started.empty() ? -1 : std::stoi(started);
-        running_ =
-            e2e::await([&] { return std::filesystem::exists(ready); }, std::chrono::seconds(5));
-    }
-    ~FramingWindowManager() {
-        if (pid_ > 0) kill(pid_, SIGTERM);
-    }
-    bool running() const { return running_; }
-
-  private:
-    pid_t pid_ = -1;
-    bool running_ = false;
-};
-
 TEST(WindowSize, AFramedWindowStillFitsTheDesktop) {
     e2e::VirtualDisplay display(1920, 1200);
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    const FramingWindowManager manager(display.name());
+    const e2e::FramingWindowManager manager(display.name());
     ASSERT_TRUE(manager.running()) << "no window manager";
     // 1600 x 1200 would fill the screen's height, and the frame would push it over the edge:
     // four times across instead.
