@@ -1,6 +1,6 @@
 // What a run of the fire advertisement sends out: the bytes the terminal host writes for each
-// refresh it paints, at 80 x 25 and 200 x 60 cells in true colour and in 256 colours and as kitty
-// graphics in two window sizes, and the
+// refresh it paints, at 80 x 25 and 200 x 60 cells in true colour and in 256 colours, as kitty
+// graphics in two window sizes and as sixels, and the
 // size of a GIF recording of the same run. The run is headless and as fast as the machine
 // goes; emulated time is what it would be on a PC.
 //   host/firead_output_bench [seconds] [recording.gif]   (default: 60 s, a temporary file)
@@ -19,6 +19,7 @@
 #include "host/run.hpp"
 #include "host/terminal/cell_painting.hpp"
 #include "host/terminal/kitty_picture.hpp"
+#include "host/terminal/sixel_picture.hpp"
 
 namespace {
 
@@ -40,15 +41,18 @@ struct TerminalCount {
     }
 };
 
-// A terminal with the kitty graphics protocol, `area` its cells and their size in pixels.
-struct KittyCount {
+// A terminal that draws pictures (the kitty graphics protocol, or sixels), `area` its cells and
+// their size in pixels.
+struct PictureCount {
     const char* name;
     host::CellArea area;
-    host::KittyPicture picture{};
+    host::KittyPicture kitty{};
+    host::SixelPicture sixel{};
+    bool sixels = false;
     uint64_t bytes = 0, painted = 0;
 
     void paint(const pc::Frame& frame) {
-        const std::string sent = picture.show(frame, area);
+        const std::string sent = sixels ? sixel.show(frame, area) : kitty.show(frame, area);
         if (sent.empty()) return;
         bytes += sent.size();
         ++painted;
@@ -59,13 +63,13 @@ struct KittyCount {
 class CountingLink final : public pc::HostLink {
   public:
     CountingLink(host::Host& host, std::vector<TerminalCount>& terminals,
-                 std::vector<KittyCount>& kitties)
-        : host_(host), terminals_(terminals), kitties_(kitties) {}
+                 std::vector<PictureCount>& pictures)
+        : host_(host), terminals_(terminals), pictures_(pictures) {}
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override {
         host_.frame_ready(frame, now_ns);
         ++refreshes;
         for (TerminalCount& terminal : terminals_) terminal.paint(frame);
-        for (KittyCount& kitty : kitties_) kitty.paint(frame);
+        for (PictureCount& picture : pictures_) picture.paint(frame);
     }
     void service(uint64_t now_ns) override { host_.service(now_ns); }
     void wait_until(uint64_t until_ns) override { host_.wait_until(until_ns); }
@@ -77,7 +81,7 @@ class CountingLink final : public pc::HostLink {
   private:
     host::Host& host_;
     std::vector<TerminalCount>& terminals_;
-    std::vector<KittyCount>& kitties_;
+    std::vector<PictureCount>& pictures_;
 };
 
 }  // namespace
@@ -106,15 +110,16 @@ int main(int argc, char** argv) {
     };
     // Cells of 10 x 20 pixels: 170 x 65 of them hold the picture enlarged 5 x 6 times, 128 x 48
     // only its sharp fit.
-    std::vector<KittyCount> kitties = {
-        {"1700 x 1300 exact", {170, 65, 10, 20}},
-        {"1280 x 960 sharp fit", {128, 48, 10, 20}},
-    };
+    std::vector<PictureCount> pictures(3);
+    pictures[0] = {"kitty 1700 x 1300 exact", {170, 65, 10, 20}};
+    pictures[1] = {"kitty 1280 x 960 sharp fit", {128, 48, 10, 20}};
+    pictures[2] = {"sixel 1700 x 1300 exact", {170, 66, 10, 20}};
+    pictures[2].sixels = true;
     pc::Machine& machine = pc::the_pc();
     machine.reset();
     machine.set_key_script(*settings.key_script);
     headless->start(machine);
-    CountingLink link(*headless, terminals, kitties);
+    CountingLink link(*headless, terminals, pictures);
     host::run_attached(machine, link, program_main);
     headless->finish(machine.now_ns());
     headless->shutdown();
@@ -130,12 +135,12 @@ int main(int argc, char** argv) {
                 : static_cast<double>(terminal.bytes) / static_cast<double>(terminal.painted),
             static_cast<unsigned long long>(terminal.painted));
     }
-    for (const KittyCount& kitty : kitties) {
-        std::printf("kitty %-25s %8.0f bytes per painted refresh (%llu painted)\n", kitty.name,
-                    kitty.painted == 0
+    for (const PictureCount& picture : pictures) {
+        std::printf("%-31s %8.0f bytes per painted refresh (%llu painted)\n", picture.name,
+                    picture.painted == 0
                         ? 0.0
-                        : static_cast<double>(kitty.bytes) / static_cast<double>(kitty.painted),
-                    static_cast<unsigned long long>(kitty.painted));
+                        : static_cast<double>(picture.bytes) / static_cast<double>(picture.painted),
+                    static_cast<unsigned long long>(picture.painted));
     }
     std::printf("recording %s: %.2f MB\n", recording_path.c_str(),
                 static_cast<double>(std::filesystem::file_size(recording_path)) / 1e6);

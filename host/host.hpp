@@ -17,7 +17,7 @@ namespace host {
 enum class HostKind : uint8_t { window, terminal, headless };
 
 // How the terminal host draws the picture: as the terminal's answers say, or as chosen.
-enum class TerminalPictures : uint8_t { asked, kitty, cells };
+enum class TerminalPictures : uint8_t { asked, kitty, sixel, cells };
 
 // Everything the environment sets (DOSVGA_*), parsed and checked before the program starts.
 struct HostSettings {

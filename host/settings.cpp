@@ -34,9 +34,10 @@ HostKind host_kind(const Surroundings& surroundings) {
 TerminalPictures terminal_pictures(const std::string& chosen) {
     if (chosen.empty()) return TerminalPictures::asked;
     if (chosen == "kitty") return TerminalPictures::kitty;
+    if (chosen == "sixel") return TerminalPictures::sixel;
     if (chosen == "cells") return TerminalPictures::cells;
     throw SettingsError("DOSVGA_TERMINAL: unknown way " + shown_value(chosen) +
-                        " (kitty or cells)");
+                        " (kitty, sixel or cells)");
 }
 
 // Counted operations per emulated millisecond: from one (a crawl) to 10^9 (far beyond what

@@ -56,6 +56,7 @@ TEST(Settings, TerminalPicturesAreAskedForOrChosen) {
     const std::pair<const char*, TerminalPictures> cases[] = {
         {"", TerminalPictures::asked},
         {"kitty", TerminalPictures::kitty},
+        {"sixel", TerminalPictures::sixel},
         {"cells", TerminalPictures::cells},
     };
     for (const auto& [value, pictures] : cases) {
@@ -72,7 +73,8 @@ TEST(Settings, RefusesAnUnknownNameSayingWhichAreKnown) {
     } cases[] = {
         {"DOSVGA_HOST", "Window",
          "DOSVGA_HOST: unknown host \"Window\" (window, terminal or headless)"},
-        {"DOSVGA_TERMINAL", "Kitty", "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty or cells)"},
+        {"DOSVGA_TERMINAL", "Kitty",
+         "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty, sixel or cells)"},
     };
     for (const auto& c : cases) {
         try {

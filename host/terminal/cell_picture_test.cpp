@@ -8,38 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "host/terminal/test_frames.hpp"
+
 namespace {
 
 using host::ColourDepth;
-
-// 320 x 200 shown as 80 x 50 blocks of 4 x 4, each block's colour (x + y) % 256, with
-// DAC entry i = (i % 64, 63 - i % 64, i / 4).
-std::unique_ptr<pc::Frame> block_frame() {
-    auto frame = std::make_unique<pc::Frame>();
-    frame->width = 320;
-    frame->height = 400;
-    frame->lines_doubled = true;
-    frame->graphics = true;
-    for (int y = 0; y < 400; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            frame->pixels[static_cast<size_t>(y * 320 + x)] =
-                static_cast<uint8_t>((x / 4 + y / 8) % 256);
-        }
-    }
-    for (int i = 0; i < 256; ++i) {
-        frame->dac[static_cast<size_t>(i)] = {static_cast<uint8_t>(i % 64),
-                                              static_cast<uint8_t>(63 - i % 64),
-                                              static_cast<uint8_t>(i / 4)};
-    }
-    return frame;
-}
 
 uint32_t rgb_of(const pc::Frame& frame, int index) {
     return pc::rgb888(frame.dac[static_cast<size_t>(index)]);
 }
 
 TEST(CellPicture, BlockLayoutLandsOnEightyByTwentyFiveCells) {
-    const auto frame = block_frame();
+    const auto frame = testframes::block_frame();
     const host::CellGrid grid = host::sample_cells(*frame, 80, 25, ColourDepth::true_colour);
     ASSERT_EQ(grid.columns, 80);
     ASSERT_EQ(grid.rows, 25);
@@ -70,7 +50,7 @@ TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
 // A screen with more cells than the picture has pixels gets a grid of no more cells than that,
 // in its middle, each half cell one picture pixel at most.
 TEST(CellPicture, AHugeScreenGetsNoMoreCellsThanThePictureHasPixels) {
-    const auto frame = block_frame();  // 320 x 200
+    const auto frame = testframes::block_frame();  // 320 x 200
     struct Case {
         int columns, rows, grid_columns, grid_rows;
     };

@@ -1,7 +1,7 @@
 // The PC in a terminal: the exact picture through the kitty graphics protocol where the
-// terminal has it, else half-block cells in true or 256 colours, fitted to the terminal's size,
-// each refresh one synchronized update of what changed, sent only as fast as the terminal
-// takes it.
+// terminal has it, as sixels where it has those, else half-block cells in true or 256 colours,
+// fitted to the terminal's size, each refresh one synchronized update of what changed, sent only as
+// fast as the terminal takes it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -17,6 +17,7 @@
 #include "host/real_time_host.hpp"
 #include "host/terminal/cell_painting.hpp"
 #include "host/terminal/kitty_picture.hpp"
+#include "host/terminal/sixel_picture.hpp"
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_query.hpp"
 #include "host/terminal/terminal_state.hpp"
@@ -63,9 +64,12 @@ class TerminalHost final : public RealTimeHost {
         const TerminalPictures pictures = settings().terminal_pictures;
         if (pictures == TerminalPictures::asked) {
             answers_ = ask_terminal(STDIN_FILENO, output_fd);
-            kitty_ = answers_.kitty_graphics;
+            sixel_picture_.set_largest(answers_.sixel_width, answers_.sixel_height);
+            way_ = answers_.kitty_graphics ? TerminalPictures::kitty
+                   : answers_.sixel        ? TerminalPictures::sixel
+                                           : TerminalPictures::cells;
         } else {
-            kitty_ = pictures == TerminalPictures::kitty;
+            way_ = pictures;
         }
         RealTimeHost::start(machine);
         struct sigaction action {};
@@ -90,7 +94,7 @@ class TerminalHost final : public RealTimeHost {
 
     void shutdown() override {
         if (std::exchange(started_, false)) {
-            if (kitty_) output_.add(kitty_picture_.erase());
+            if (way_ == TerminalPictures::kitty) output_.add(kitty_picture_.erase());
             if (std::exchange(title_pushed_, false)) output_.add(pop_title);
             // What the program wrote goes to the terminal it was meant for, once it is back.
             give_back_terminal(output_, held_console_);
@@ -157,8 +161,10 @@ class TerminalHost final : public RealTimeHost {
     void show(const pc::Frame& frame) override {
         owed_ = !output_.try_flush();
         if (owed_) return;
-        if (kitty_ && area_.cell_width > 0) {
-            output_.add(kitty_picture_.show(frame, area_));
+        // Without the cell size in pixels no picture can be placed, and cells are drawn.
+        if (way_ != TerminalPictures::cells && area_.cell_width > 0 && area_.cell_height > 0) {
+            output_.add(way_ == TerminalPictures::kitty ? kitty_picture_.show(frame, area_)
+                                                        : sixel_picture_.show(frame, area_));
             output_.try_flush();
             return;
         }
@@ -189,7 +195,7 @@ class TerminalHost final : public RealTimeHost {
             rows_ = size.ws_row;
         }
         // The cell size in pixels: from the window's size where the terminal gives it, else
-        // as the terminal answered; without it no picture can be placed, and cells are drawn.
+        // as the terminal answered.
         area_ = {columns_, rows_, answers_.cell_width, answers_.cell_height};
         if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
             area_.cell_width = size.ws_xpixel / columns_;
@@ -201,7 +207,7 @@ class TerminalHost final : public RealTimeHost {
     // run; when the process goes on, the terminal is taken again and the picture drawn anew.
     void suspend() {
         suspend_asked = 0;
-        if (kitty_) output_.add(kitty_picture_.erase());
+        if (way_ == TerminalPictures::kitty) output_.add(kitty_picture_.erase());
         give_back_terminal(output_);
         struct sigaction stop {
         }, ours{};
@@ -217,9 +223,10 @@ class TerminalHost final : public RealTimeHost {
     void refit() {
         resized = 0;
         measure();
-        if (kitty_) output_.add(kitty_picture_.erase());
+        if (way_ == TerminalPictures::kitty) output_.add(kitty_picture_.erase());
         output_.add("\x1b[0m\x1b[2J");
         shown_ = {};
+        sixel_picture_.forget();
         if (const pc::Frame* frame = latest_frame()) show(*frame);
     }
 
@@ -277,9 +284,10 @@ class TerminalHost final : public RealTimeHost {
     CellGrid shown_;     // as the terminal has been sent it
     bool owed_ = false;  // a refresh was skipped and the latest picture is still to be sent
     TerminalAnswers answers_;
-    bool kitty_ = false;  // the picture through the kitty graphics protocol, else cells
+    TerminalPictures way_ = TerminalPictures::cells;  // never asked: the answers decide it
     CellArea area_;
     KittyPicture kitty_picture_;
+    SixelPicture sixel_picture_;
     TerminalKeyReader keys_;
     std::vector<uint8_t> releases_;  // for the key still held, empty when none is
     TerminalKey held_;

@@ -1,16 +1,17 @@
 #pragma once
 // What the terminal can show beyond cells, asked once at the start: one batch of queries, the
-// kitty graphics query, the cell size in pixels and the primary device attributes last, whose
-// answer (every terminal gives one) ends the wait.
+// kitty graphics query, the cell size in pixels, the largest sixel image and the primary device
+// attributes last, whose answer (every terminal gives one) ends the wait.
 #include <string_view>
 
 namespace host {
 
 struct TerminalAnswers {
-    bool kitty_graphics = false;          // the graphics query was answered OK
-    bool sixel = false;                   // the device attributes include 4
-    int cell_width = 0, cell_height = 0;  // pixels; 0 where not told
-    bool complete = false;                // the device attributes arrived
+    bool kitty_graphics = false;            // the graphics query was answered OK
+    bool sixel = false;                     // the device attributes include 4
+    int cell_width = 0, cell_height = 0;    // pixels; 0 where not told
+    int sixel_width = 0, sixel_height = 0;  // the largest sixel image; 0 where not told
+    bool complete = false;                  // the device attributes arrived
 };
 
 // The queries, as written to the terminal.

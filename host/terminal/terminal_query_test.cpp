@@ -35,4 +35,22 @@ TEST(TerminalQuery, AnswersAreReadWhateverComesBetweenThem) {
     }
 }
 
+TEST(TerminalQuery, TheLargestSixelImage) {
+    struct Case {
+        const char* replies;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"\x1b[?2;0;1000;1000S\x1b[?63;1;2;4c", 1000, 1000},
+        {"\x1b[?2;0;2560;1440S", 2560, 1440},
+        {"\x1b[?2;3;0;0S\x1b[?63;4c", 0, 0},  // refused
+        {"\x1b[?2;0;0;0S", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const host::TerminalAnswers answers = host::read_answers(c.replies);
+        EXPECT_EQ(answers.sixel_width, c.width) << testing::PrintToString(c.replies);
+        EXPECT_EQ(answers.sixel_height, c.height) << testing::PrintToString(c.replies);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,155 @@
+// The terminal host in terminals that draw pictures, on a private virtual display: kitty
+// (software GL) answers the graphics query and shows the program's shot enlarged, pixel for
+// pixel; xterm as a VT340 with 256 colour registers answers that it draws sixels and shows it
+// within 2/255 (sixel colours are percentages). A held end says so in the window's title.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/window_display.hpp"
+#include "tests/window_e2e_tools.hpp"
+
+namespace {
+
+enum class Terminal { kitty, xterm };
+
+// `terminal` running `program` with `environment` on `display`, its window of `size` (pixels
+// for kitty, cells for xterm) at the screen's corner; a file notes the program's exit status.
+class TerminalWindow {
+  public:
+    TerminalWindow(Terminal terminal, const std::string& display, const std::string& size,
+                   const std::string& program, const std::string& environment)
+        : status_(testsupport::temp_path("status")) {
+        const std::string inner = "env " + environment + " " +
+                                  testsupport::installed_path(program) + "; echo $? > " +
+                                  e2e::quoted(status_) + "; exec sleep 600";
+        const std::string width = size.substr(0, size.find('x'));
+        const std::string height = size.substr(size.find('x') + 1);
+        const std::string command =
+            terminal == Terminal::kitty
+                ? "LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o window_padding_width=0"
+                  " -o remember_window_size=no -o initial_window_width=" +
+                      width + " -o initial_window_height=" + height + " sh -c "
+                : "xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256'"
+                  " -xrm 'XTerm*maxGraphicSize: 4096x4096' -geometry " +
+                      size + "+0+0 -e sh -c ";
+        pid_ = std::stoi(e2e::command_output("DISPLAY=" + e2e::quoted(display) + " " + command +
+                                             e2e::quoted(inner) + " >/dev/null 2>&1 & echo $!"));
+    }
+    ~TerminalWindow() { kill(pid_, SIGTERM); }
+    std::string status() const { return testsupport::file_contents(status_); }
+
+  private:
+    std::string status_;
+    pid_t pid_ = 0;
+};
+
+// Whether somewhere on the screen lies the picture enlarged `across` x `down` times, each
+// component within `tolerance` of the picture's.
+bool shown_within(const e2e::Screen& screen, const testsupport::Picture& picture, int across,
+                  int down, int tolerance) {
+    const int width = picture.width * across, height = picture.height * down;
+    const auto expected = [&](int x, int y) {
+        const auto& rgb = picture.palette[picture.at(x / across, y / down)];
+        return e2e::Rgb{rgb[0], rgb[1], rgb[2]};
+    };
+    // Points of the picture to try each place with first, those not black first: most places
+    // fail on one of them.
+    std::vector<std::pair<int, int>> points;
+    for (int y = 0; y < height; y += height / 29) {
+        for (int x = 0; x < width; x += width / 37) points.emplace_back(x, y);
+    }
+    std::stable_partition(points.begin(), points.end(),
+                          [&](const auto& p) { return expected(p.first, p.second) != e2e::black; });
+    for (int top = 0; top + height <= screen.height; ++top) {
+        for (int left = 0; left + width <= screen.width; ++left) {
+            const auto same_at = [&](int x, int y) {
+                const e2e::Rgb shown = screen.at(left + x, top + y), wanted = expected(x, y);
+                for (size_t c = 0; c < 3; ++c) {
+                    if (std::abs(shown[c] - wanted[c]) > tolerance) return false;
+                }
+                return true;
+            };
+            bool same = std::all_of(points.begin(), points.end(),
+                                    [&](const auto& p) { return same_at(p.first, p.second); });
+            for (int y = 0; y < height && same; ++y) {
+                for (int x = 0; x < width && same; ++x) same = same_at(x, y);
+            }
+            if (same) return true;
+        }
+    }
+    return false;
+}
+
+struct Showing {
+    const char* program;
+    Terminal terminal;
+    const char* size;        // its window's, on a screen of 1700 x 1300
+    int across, down;        // the whole-number enlargement that fits it
+    int tolerance;           // of each component shown
+    const char* held_title;  // where the run ends by itself, the title saying so
+};
+
+void PrintTo(const Showing& run, std::ostream* out) {
+    *out << run.program << (run.terminal == Terminal::kitty ? " in kitty" : " in xterm");
+}
+
+class TerminalPicture : public ::testing::TestWithParam<Showing> {};
+
+TEST_P(TerminalPicture, IsTheShotEnlarged) {
+    const Showing run = GetParam();
+    e2e::VirtualDisplay display(1700, 1300);
+    ASSERT_FALSE(display.name().empty());
+    const std::string shot = testsupport::temp_path("shot.png");
+    TerminalWindow terminal(run.terminal, display.name(), run.size, run.program,
+                            "DOSVGA_HOST=terminal DOSVGA_SPEED=max DOSVGA_SHOT=" + shot);
+    // The only windows on the display are the terminal's.
+    const std::string window = e2e::await_window(display.name(), ".");
+    ASSERT_FALSE(window.empty()) << "no terminal window";
+    const e2e::Screen empty = e2e::capture(display.name());
+    const bool held = *run.held_title != '\0';
+    if (held) {
+        ASSERT_TRUE(
+            e2e::await([&] { return !e2e::window_id(display.name(), run.held_title).empty(); },
+                       std::chrono::seconds(60)))
+            << "no title saying the end is held";
+    }
+    // The picture is complete once two looks a second apart see the same screen (and, unless
+    // the end is held, not the one the terminal opened with).
+    e2e::Screen screen, before;
+    ASSERT_TRUE(e2e::await(
+        [&] {
+            before = screen;
+            screen = e2e::capture(display.name());
+            return !before.rgb.empty() && screen.rgb == before.rgb &&
+                   (held || screen.rgb != empty.rgb);
+        },
+        std::chrono::seconds(60), std::chrono::seconds(1)));
+    // Held or waiting, the program ends with the next key.
+    e2e::type_into(display.name(), window, "Escape");
+    ASSERT_TRUE(e2e::await([&] { return !terminal.status().empty(); }));
+    const testsupport::Picture picture = testsupport::read_png(shot);
+    EXPECT_TRUE(shown_within(screen, picture, run.across, run.down, run.tolerance));
+}
+
+constexpr char mandala_held[] = "^mandala: ended with status 205 .press a key to close.$";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, TerminalPicture,
+    ::testing::Values(Showing{"mandala", Terminal::kitty, "1700x1300", 5, 6, 0, mandala_held},
+                      Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, ""},
+                      Showing{"mandala", Terminal::xterm, "270x95", 5, 6, 2, mandala_held},
+                      Showing{"xyshade", Terminal::xterm, "120x45", 1, 1, 2, ""}),
+    [](const auto& param_info) {
+        return std::string(param_info.param.program) +
+               (param_info.param.terminal == Terminal::kitty ? "_kitty" : "_xterm");
+    });
+
+}  // namespace
