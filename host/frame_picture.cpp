@@ -36,4 +36,33 @@ IndexedImage frame_picture(const pc::Frame& frame) {
     return picture;
 }
 
+// A pixel phys_x : phys_y per unit across : down is phys_y / phys_x as wide as tall: phys_y
+// copies across and phys_x down make it square. A raster whose blocks would be larger than
+// this is left at its own size with its pHYs (none of the programs' modes is).
+constexpr uint32_t largest_block = 8;
+
+IndexedImage picture_to_share(const pc::Frame& frame) {
+    IndexedImage picture = frame_picture(frame);
+    const uint32_t across = picture.phys_y, down = picture.phys_x;
+    if ((across == 1 && down == 1) || across > largest_block || down > largest_block) {
+        return picture;
+    }
+    IndexedImage shared = picture;
+    shared.width = picture.width * static_cast<int>(across);
+    shared.height = picture.height * static_cast<int>(down);
+    shared.phys_x = shared.phys_y = 1;
+    const auto width = static_cast<size_t>(shared.width);
+    shared.pixels.resize(width * static_cast<size_t>(shared.height));
+    auto out = shared.pixels.begin();
+    for (int y = 0; y < picture.height; ++y) {
+        const auto line = out;
+        const auto source = picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width;
+        for (int x = 0; x < picture.width; ++x) out = std::fill_n(out, across, source[x]);
+        for (uint32_t copy = 1; copy < down; ++copy) {
+            out = std::copy(line, line + static_cast<std::ptrdiff_t>(width), out);
+        }
+    }
+    return shared;
+}
+
 }  // namespace host

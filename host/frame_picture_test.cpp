@@ -53,5 +53,42 @@ TEST(FramePicture, SquarePixelsAt640By480) {
     EXPECT_EQ(picture.phys_y, 1U);
 }
 
+// Pictures to share: each pixel of 320 x 200 a 5 x 6 block of square ones, 640 x 480 as it is.
+TEST(FramePicture, SharedAtFourByThreeWithSquarePixels) {
+    const struct {
+        int width, height;
+        bool doubled;
+        int across, down;
+    } cases[] = {{320, 400, true, 5, 6}, {640, 480, false, 1, 1}};
+    for (const auto& c : cases) {
+        auto frame = std::make_unique<pc::Frame>();
+        frame->width = static_cast<uint16_t>(c.width);
+        frame->height = static_cast<uint16_t>(c.height);
+        frame->lines_doubled = c.doubled;
+        for (size_t i = 0; i < static_cast<size_t>(c.width * c.height); ++i) {
+            frame->pixels[i] = static_cast<uint8_t>(i * 7 + i / 640);
+        }
+        frame->dac[3] = {1, 2, 3};
+        const IndexedImage own = frame_picture(*frame);
+        const IndexedImage shared = picture_to_share(*frame);
+        EXPECT_EQ(shared.width, own.width * c.across);
+        EXPECT_EQ(shared.height, own.height * c.down);
+        EXPECT_EQ(shared.width * 3, shared.height * 4);
+        EXPECT_EQ(shared.phys_x, 1U);
+        EXPECT_EQ(shared.phys_y, 1U);
+        EXPECT_EQ(shared.palette_size, own.palette_size);
+        EXPECT_TRUE(shared.palette == own.palette);
+        ASSERT_EQ(shared.pixels.size(), static_cast<size_t>(shared.width * shared.height));
+        size_t differing = 0;
+        for (int y = 0; y < shared.height; ++y) {
+            for (int x = 0; x < shared.width; ++x) {
+                differing += shared.pixels[static_cast<size_t>(y * shared.width + x)] !=
+                             own.pixels[static_cast<size_t>(y / c.down * own.width + x / c.across)];
+            }
+        }
+        EXPECT_EQ(differing, 0U) << c.width;
+    }
+}
+
 }  // namespace
 }  // namespace host

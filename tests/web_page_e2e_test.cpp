@@ -86,6 +86,11 @@ void PrintTo(const ScriptedRun& run, std::ostream* out) {
 
 class WebPageRun : public testing::TestWithParam<ScriptedRun> {};
 
+// The Picture link shares the picture at 4:3: a 320 x 200 shot each pixel a 5 x 6 block.
+Picture shared(const Picture& shot) {
+    return shot.width == 320 ? testsupport::enlarged(shot, 5, 6) : shot;
+}
+
 TEST_P(WebPageRun, EndsAsTheNativeProgramWithTheSameScreenshot) {
     const ScriptedRun& scripted = GetParam();
     const std::string native_shot = testsupport::temp_path("native.png");
@@ -111,7 +116,7 @@ TEST_P(WebPageRun, EndsAsTheNativeProgramWithTheSameScreenshot) {
     EXPECT_EQ(page.problem, "");
     EXPECT_EQ(page.download, std::string(scripted.program) + ".png");
 
-    const Picture expected = testsupport::read_png(native_shot);
+    const Picture expected = shared(testsupport::read_png(native_shot));
     const Picture shown = testsupport::read_png(page_shot);
     EXPECT_EQ(shown.phys_x, expected.phys_x);
     EXPECT_EQ(shown.phys_y, expected.phys_y);
@@ -147,7 +152,7 @@ TEST(WebPageSpeed, ChangedPausedAndSteppedItEndsAsTheNativeProgram) {
     EXPECT_EQ(page.console, native.out);
     EXPECT_EQ(json_field(page.output, "speeds").value_or("").substr(0, speeds.size()), speeds)
         << page.output;
-    EXPECT_TRUE(testsupport::pictures_equal(testsupport::read_png(native_shot),
+    EXPECT_TRUE(testsupport::pictures_equal(shared(testsupport::read_png(native_shot)),
                                             testsupport::read_png(page_shot), "page"));
 }
 
@@ -193,8 +198,9 @@ TEST(WebPageShot, APictureTakenWhileTheProgramRunsIsItsScreenInTheShotFormat) {
     const std::string taken = testsupport::temp_path("taken.png");
     const PageRun page = run_page("firead", "", "--press-esc --shot-while-running '" + taken + "'");
     EXPECT_EQ(page.title, "firead — exit 0") << page.output;
-    const Picture expected = testsupport::read_png(native_shot);
+    const Picture expected = shared(testsupport::read_png(native_shot));
     const Picture shot = testsupport::read_png(taken);
+    EXPECT_EQ(shot.width, 1600);
     EXPECT_EQ(shot.width, expected.width);
     EXPECT_EQ(shot.height, expected.height);
     EXPECT_EQ(shot.phys_x, expected.phys_x);

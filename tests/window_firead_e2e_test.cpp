@@ -163,15 +163,16 @@ TEST(WindowHost, CtrlF5WritesNumberedScreenshotsIntoTheWorkingDirectory) {
 
     ASSERT_TRUE(std::filesystem::exists(shot));
     const testsupport::Picture picture = testsupport::read_png(shot);
-    EXPECT_EQ(picture.width, 320);
-    EXPECT_EQ(picture.height, 200);
-    EXPECT_EQ(picture.phys_x, 6u);
-    EXPECT_EQ(picture.phys_y, 5u);
+    // At 4:3 with square pixels (see window_share_e2e_test.cpp).
+    EXPECT_EQ(picture.width, 1600);
+    EXPECT_EQ(picture.height, 1200);
+    EXPECT_EQ(picture.phys_x, 1u);
+    EXPECT_EQ(picture.phys_y, 1u);
     EXPECT_EQ(picture.palette_size, 256);
     // The 80 x 50 blocks, each one colour.
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            ASSERT_EQ(picture.at(x, y), picture.at(x / 4 * 4, y / 4 * 4)) << x << "," << y;
+    for (int y = 0; y < 1200; ++y) {
+        for (int x = 0; x < 1600; ++x) {
+            ASSERT_EQ(picture.at(x, y), picture.at(x / 20 * 20, y / 24 * 24)) << x << "," << y;
         }
     }
 }
@@ -186,7 +187,7 @@ TEST(WindowHost, CtrlF5NeverReplacesAFile) {
     EXPECT_EQ(testsupport::file_contents(directory + "/dosvga-999999999.png"), "an older shot");
     for (const char* name : {"dosvga-1000000000.png", "dosvga-1000000001.png"}) {
         ASSERT_TRUE(std::filesystem::exists(directory + "/" + name)) << name;
-        EXPECT_EQ(testsupport::read_png(directory + "/" + name).width, 320) << name;
+        EXPECT_EQ(testsupport::read_png(directory + "/" + name).width, 1600) << name;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory),
                             std::filesystem::directory_iterator()),
@@ -211,7 +212,7 @@ TEST(WindowHost, CtrlF5InADirectoryThatCannotBeListedReplacesNothing) {
     fs::permissions(directory, fs::perms::owner_all);
     EXPECT_EQ(testsupport::file_contents(directory + "/dosvga-001.png"), "an older shot");
     ASSERT_TRUE(fs::exists(directory + "/dosvga-002.png"));
-    EXPECT_EQ(testsupport::read_png(directory + "/dosvga-002.png").width, 320);
+    EXPECT_EQ(testsupport::read_png(directory + "/dosvga-002.png").width, 1600);
 }
 
 // A shot that cannot be written is reported once the window has closed: a standard error that

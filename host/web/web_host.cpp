@@ -93,7 +93,7 @@ std::unique_ptr<Host> make_web_host(const HostSettings& settings) {
 bool hand_shot_to_page(pc::Machine& machine) {
     const auto frame = std::make_unique<pc::Frame>();
     if (!machine.graphics_picture(*frame)) return false;
-    page_shot(frame_picture(*frame));
+    page_shot(picture_to_share(*frame));
     return true;
 }
 

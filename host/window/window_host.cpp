@@ -286,7 +286,7 @@ class WindowHost final : public RealTimeHost {
         try {
             const unsigned long first = next_shot_number(".");
             OutputFile file(OutputFile::InDirectory{"."}, shot_name(first));
-            write_indexed_png(frame_picture(*frame), file);
+            write_indexed_png(picture_to_share(*frame), file);
             name_new_shot(file, first);
         } catch (const std::exception& error) {
             note(error.what());

@@ -86,6 +86,10 @@ Picture read_png(const std::string& path);
 // Writes `picture` as an 8-bit indexed PNG (with its pHYs when set); throws on I/O error.
 void write_png(const Picture& picture, const std::string& path);
 
+// `picture` with each pixel made a block `across` x `down`, and square pixels (pHYs 1 : 1): a
+// shot as the window's Ctrl+F5 and the page's Picture link share it.
+Picture enlarged(const Picture& picture, int across, int down);
+
 // A fresh path (nothing there yet) in a temporary directory of the current test.
 std::string temp_path(const std::string& leaf);
 // The whole of the file at `path`, byte for byte; empty when it cannot be read.

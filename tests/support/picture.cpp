@@ -77,4 +77,20 @@ void write_png(const Picture& picture, const std::string& path) {
            << label << ": " << difference << " (actual picture: " << saved << ")";
 }
 
+Picture enlarged(const Picture& picture, int across, int down) {
+    Picture big = picture;
+    big.source_path.clear();
+    big.width = picture.width * across;
+    big.height = picture.height * down;
+    big.phys_x = big.phys_y = 1;
+    big.pixels.resize(static_cast<size_t>(big.width) * static_cast<size_t>(big.height));
+    for (int y = 0; y < big.height; ++y) {
+        for (int x = 0; x < big.width; ++x) {
+            big.pixels[static_cast<size_t>(y) * static_cast<size_t>(big.width) +
+                       static_cast<size_t>(x)] = picture.at(x / across, y / down);
+        }
+    }
+    return big;
+}
+
 }  // namespace testsupport
