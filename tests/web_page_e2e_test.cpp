@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/harness.hpp"
+#include "tests/webp_file.hpp"
 
 namespace {
 
@@ -313,6 +314,21 @@ TEST(WebPageVisit, TheIconIsServed) {
     EXPECT_EQ(visit["status"], "200");
     EXPECT_EQ(visit["type"], "image/svg+xml");
     EXPECT_EQ(visit["svg"], "true");
+}
+
+// The browser shows a WebP recording as the file says: its size, its frames, its length.
+TEST(WebPageRecording, ChromiumPlaysTheWebpAsRecorded) {
+    const std::string webp = testsupport::temp_path("firead.webp");
+    ASSERT_EQ(
+        testsupport::run_program("firead", {{"DOSVGA_KEYS", "141:01"}, {"DOSVGA_RECORD", webp}})
+            .exit_code,
+        0);
+    const testwebp::Animation recorded = testwebp::decode(webp);
+    const PageVisit shown("recording --file '" + webp + "'");
+    EXPECT_EQ(shown["natural"], "320x200");
+    EXPECT_EQ(shown["animated"], "true");
+    EXPECT_EQ(shown["frames"], std::to_string(recorded.ends_ms.size()));
+    EXPECT_EQ(shown["milliseconds"], std::to_string(recorded.ends_ms.back()));
 }
 
 }  // namespace

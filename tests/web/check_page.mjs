@@ -1,20 +1,23 @@
 // Looks at the page in headless chromium as a visitor meets it and reports what it saw as one
 // JSON line of strings:
 //   node check_page.mjs --site DIR --check loading|file|refused|phone|icon
+//   node check_page.mjs --check recording --file PATH.webp
 // loading: firead over a slow network, before its first picture and after it;
 // file:    the page opened as a file;
 // refused: a malformed key script, on a phone's screen;
 // phone:   firead and the gallery on a 390 x 844 phone's screen;
-// icon:    the page's icon as the browser gets it.
+// icon:    the page's icon as the browser gets it;
+// recording: a recording served beside nothing else, as an <img> shows it and as the
+//            browser's own image decoder reads its frames.
 import { pathToFileURL } from 'node:url';
-import { join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
 import { Browser } from './devtools.mjs';
 import { serve } from './static_server.mjs';
 
 const { values: options } = parseArgs({ options: {
-  site: { type: 'string' }, check: { type: 'string' },
+  site: { type: 'string' }, check: { type: 'string' }, file: { type: 'string' },
 } });
 
 // The ids of the run page's parts that are shown, in the page's order.
@@ -106,9 +109,36 @@ const checks = {
                type: got.headers.get('content-type') || '', svg: String(body.includes('<svg')) };
     })()`);
   },
+
+  async recording(browser, server) {
+    const page = await browser.newPage(1024, 768);
+    // The file opened by itself: the browser shows it in an <img> of its own.
+    await page.send('Page.navigate', { url: server.url + encodeURIComponent(basename(options.file)) });
+    await page.waitFor("document.readyState === 'complete' && document.images.length === 1", 30);
+    return page.evaluate(`(async () => {
+      const img = document.images[0];
+      await img.decode();
+      const data = await (await fetch(img.src)).arrayBuffer();
+      const decoder = new ImageDecoder({ data, type: 'image/webp' });
+      await decoder.tracks.ready;
+      await decoder.completed;
+      const track = decoder.tracks.selectedTrack;
+      let microseconds = 0;
+      for (let i = 0; i < track.frameCount; ++i) {
+        const { image } = await decoder.decode({ frameIndex: i });
+        microseconds += image.duration;
+        image.close();
+      }
+      return { natural: img.naturalWidth + 'x' + img.naturalHeight,
+               animated: String(track.animated), frames: String(track.frameCount),
+               milliseconds: String(Math.round(microseconds / 1000)) };
+    })()`);
+  },
 };
 
-const server = await serve(options.site);
+// A recording is served from its own directory.
+const server = await serve(options.check === 'recording' ? dirname(resolve(options.file))
+                                                         : options.site);
 const browser = await Browser.launch();
 try {
   process.stdout.write(JSON.stringify(await checks[options.check](browser, server)) + '\n');

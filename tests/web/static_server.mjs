@@ -5,7 +5,7 @@ import { extname, join, normalize } from 'node:path';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
   '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.svg': 'image/svg+xml' };
+  '.svg': 'image/svg+xml', '.webp': 'image/webp' };
 
 export async function serve(root) {
   const served = [];
