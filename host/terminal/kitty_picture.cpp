@@ -97,23 +97,32 @@ void KittyPicture::draw(const pc::Frame& frame) {
     }
 }
 
-KittyPicture::Rectangle KittyPicture::changed(const std::vector<uint32_t>& shown) const {
+std::vector<KittyPicture::Rectangle> KittyPicture::changed(
+    const std::vector<uint32_t>& shown) const {
+    // Changed lines closer than this share a rectangle: a rectangle of its own costs more than
+    // the unchanged lines between.
+    constexpr int joined_gap = 16;
     const auto width = static_cast<size_t>(placement_.width);
-    int top = placement_.height, bottom = -1, left = placement_.width, right = -1;
+    std::vector<Rectangle> parts;
+    int right = -1;  // of the last part, its last column
     for (int y = 0; y < placement_.height; ++y) {
         const uint32_t* now = picture_.data() + static_cast<size_t>(y) * width;
         const uint32_t* before = shown.data() + static_cast<size_t>(y) * width;
         const auto first = std::mismatch(now, now + width, before).first;
         if (first == now + width) continue;
-        top = std::min(top, y);
-        bottom = y;
-        left = std::min(left, static_cast<int>(first - now));
+        const int left = static_cast<int>(first - now);
         int last = placement_.width - 1;
         while (now[last] == before[last]) --last;
+        if (parts.empty() || y - (parts.back().y + parts.back().height) > joined_gap) {
+            parts.push_back({left, y, 0, 0});
+            right = last;
+        }
+        Rectangle& part = parts.back();
+        const int part_left = std::min(part.x, left);
         right = std::max(right, last);
+        part = {part_left, part.y, right - part_left + 1, y - part.y + 1};
     }
-    if (bottom < 0) return {};
-    return {left, top, right - left + 1, bottom - top + 1};
+    return parts;
 }
 
 std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
@@ -130,17 +139,18 @@ std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
         IndexedImage image;
         image.width = part.width;
         image.height = part.height;
-        image.palette_size = 256;
-        for (size_t i = 0; i < 256; ++i) {
-            const uint32_t rgb = pc::rgb888(frame.dac[i]);
-            image.palette[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                                static_cast<uint8_t>(rgb)};
-        }
         image.pixels.reserve(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
         for (int y = 0; y < part.height; ++y) {
             for (int x = 0; x < part.width; ++x) {
                 image.pixels.push_back(static_cast<uint8_t>(indices_[at(x, y)]));
             }
+        }
+        // The palette as far as the rectangle uses it: a small part pays for no more.
+        image.palette_size = *std::max_element(image.pixels.begin(), image.pixels.end()) + 1;
+        for (size_t i = 0; i < static_cast<size_t>(image.palette_size); ++i) {
+            const uint32_t rgb = pc::rgb888(frame.dac[i]);
+            image.palette[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                static_cast<uint8_t>(rgb)};
         }
         format = "f=100" + size;
         return base64(indexed_png_bytes(image));
@@ -196,15 +206,16 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
     } else {
         const std::vector<uint32_t>& on_show =
             frames_[static_cast<size_t>(shown_ == 1 ? 0 : shown_ - 2)];
-        if (changed(on_show).width == 0) return {};
+        if (changed(on_show).empty()) return {};
         const int target = shown_ == 2 ? 3 : 2;
         std::vector<uint32_t>& edited = frames_[static_cast<size_t>(target - 2)];
-        const Rectangle part = changed(edited);
-        const std::string payload = encoded(frame, part, format);
-        out += kitty_command("a=f,i=" + std::string(image_id) + ",q=2,r=" + std::to_string(target) +
-                                 ",x=" + std::to_string(part.x) + ",y=" + std::to_string(part.y) +
-                                 "," + format,
-                             payload);
+        for (const Rectangle& part : changed(edited)) {
+            const std::string payload = encoded(frame, part, format);
+            out += kitty_command(
+                "a=f,i=" + std::string(image_id) + ",q=2,r=" + std::to_string(target) +
+                    ",x=" + std::to_string(part.x) + ",y=" + std::to_string(part.y) + "," + format,
+                payload);
+        }
         out += kitty_command("a=a,i=" + std::string(image_id) + ",q=2,c=" + std::to_string(target),
                              {});
         edited = picture_;

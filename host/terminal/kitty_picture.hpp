@@ -3,7 +3,7 @@
 // pixels as the window fits it (each picture pixel a whole block where a whole-number
 // enlargement fits, the sharp fit otherwise), enlarged here. The picture is sent whole once, as
 // an image whose root frame stays as sent; after that each refresh that changes it edits only
-// the changed rectangle of one of two further frames, the one not shown, and shows that one.
+// the changed rectangles of one of two further frames, the one not shown, and shows that one.
 // Editing the frame on show in place is not always drawn again; switching frames is.
 #include <array>
 #include <cstdint>
@@ -37,8 +37,9 @@ class KittyPicture {
     // The picture now, into picture_ (and, where it is enlarged exactly, its DAC indices into
     // indices_).
     void draw(const pc::Frame& frame);
-    // Where picture_ differs from `shown`; empty where it does not.
-    Rectangle changed(const std::vector<uint32_t>& shown) const;
+    // Where picture_ differs from `shown`, as rectangles of lines near one another, top down;
+    // none where it does not.
+    std::vector<Rectangle> changed(const std::vector<uint32_t>& shown) const;
     // The rectangle of the picture as a payload and the keys that say its format: an indexed
     // PNG where the picture is enlarged exactly, else deflated RGB.
     std::string encoded(const pc::Frame& frame, const Rectangle& part, std::string& format) const;

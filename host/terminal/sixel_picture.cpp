@@ -63,14 +63,18 @@ void SixelPicture::place(const pc::Frame& frame, const CellArea& area) {
     placed_ = true;
 }
 
-std::string SixelPicture::image(const pc::Frame& frame, int top, int bottom) const {
-    const auto width = static_cast<size_t>(width_);
+std::string SixelPicture::image(const pc::Frame& frame, const Span& rows_of,
+                                const Span& columns_of) const {
+    const auto stride = static_cast<size_t>(width_);
+    const int top = rows_of.from, bottom = rows_of.to;
+    const auto left = static_cast<size_t>(columns_of.from);
+    const auto width = static_cast<size_t>(columns_of.to - columns_of.from);
     std::string out =
-        "\x1bP0;1q\"1;1;" + std::to_string(width_) + ";" + std::to_string(bottom - top);
+        "\x1bP0;1q\"1;1;" + std::to_string(width) + ";" + std::to_string(bottom - top);
     std::array<bool, 256> used{};
-    for (size_t i = static_cast<size_t>(top) * width; i < static_cast<size_t>(bottom) * width;
-         ++i) {
-        used[next_[i]] = true;
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* line = &next_[static_cast<size_t>(y) * stride + left];
+        for (size_t x = 0; x < width; ++x) used[line[x]] = true;
     }
     for (size_t c = 0; c < used.size(); ++c) {
         if (!used[c]) continue;
@@ -89,7 +93,7 @@ std::string SixelPicture::image(const pc::Frame& frame, int top, int bottom) con
         colours.clear();
         lines.clear();
         for (int r = 0; r < rows; ++r) {
-            const uint8_t* line = &next_[static_cast<size_t>(band + r) * width];
+            const uint8_t* line = &next_[static_cast<size_t>(band + r) * stride + left];
             for (size_t x = 0; x < width; ++x) {
                 int& at = slot[line[x]];
                 if (at < 0) {
@@ -161,8 +165,26 @@ std::string SixelPicture::show(const pc::Frame& frame, const CellArea& area) {
         }
         int end = row + 1;
         while (end < rows && row_changed(end)) ++end;
-        out += "\x1b[" + std::to_string(row_ + row + 1) + ";" + std::to_string(column_ + 1) + "H";
-        out += image(frame, row * cell_height, std::min(height_, end * cell_height));
+        // The columns of cells that changed in those rows.
+        const Span lines{row * cell_height, std::min(height_, end * cell_height)};
+        size_t left = everything ? 0 : width, right = everything ? width : 0;
+        for (int y = lines.from; y < lines.to && (left > 0 || right < width); ++y) {
+            const uint8_t* now = &next_[static_cast<size_t>(y) * width];
+            const uint8_t* before = &shown_[static_cast<size_t>(y) * width];
+            size_t first = 0, last = width;
+            while (first < width && now[first] == before[first]) ++first;
+            if (first == width) continue;
+            while (now[last - 1] == before[last - 1]) --last;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+        const auto cell_width = static_cast<size_t>(area.cell_width);
+        const Span columns{
+            static_cast<int>(left / cell_width * cell_width),
+            static_cast<int>(std::min(width, (right + cell_width - 1) / cell_width * cell_width))};
+        out += "\x1b[" + std::to_string(row_ + row + 1) + ";" +
+               std::to_string(column_ + columns.from / area.cell_width + 1) + "H";
+        out += image(frame, lines, columns);
         row = end;
     }
     shown_ = next_;

@@ -3,7 +3,8 @@
 // as the window fits it, each picture pixel a whole block where a whole-number enlargement
 // fits and the nearest picture pixel otherwise (sixels have no blends), starting at a cell's
 // corner. Colour registers hold the DAC's colours themselves, as the percentages sixels take.
-// A refresh sends only the rows of cells whose pixels changed.
+// A refresh sends only the rows of cells whose pixels changed, and of them the columns of cells
+// that changed.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,9 +29,12 @@ class SixelPicture {
     }
 
   private:
+    struct Span {
+        int from = 0, to = 0;  // [from, to)
+    };
     void place(const pc::Frame& frame, const CellArea& area);
-    // One sixel image of the pixel rows [top, bottom) of next_, where the cursor is.
-    std::string image(const pc::Frame& frame, int top, int bottom) const;
+    // One sixel image of those pixel rows and columns of next_, where the cursor is.
+    std::string image(const pc::Frame& frame, const Span& rows, const Span& columns) const;
 
     bool placed_ = false;
     int largest_width_ = 0, largest_height_ = 0;

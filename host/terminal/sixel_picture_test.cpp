@@ -105,15 +105,18 @@ TEST(SixelPicture, TheScreenShowsThePictureAndOnlyChangedRowsAreSentAgain) {
     EXPECT_EQ(screen.registers[31], (std::array<int, 3>{49, 51, 11}));
     EXPECT_EQ(picture.show(*frame, area), "") << "nothing changed";
 
-    // One picture pixel on line 100 changes: the row of cells it lies in is sent again.
+    // One picture pixel on line 100 changes: the cell it lies in is sent again, in the row and
+    // column of cells where it lies.
     frame->pixels[static_cast<size_t>(200 * 320 + 10)] = 7;
     const std::string sent = picture.show(*frame, area);
-    EXPECT_EQ(sent.rfind("\x1b[?2026h\x1b[26;1H\x1bP0;1q\"1;1;1600;24#", 0), 0u)
+    EXPECT_EQ(sent.rfind("\x1b[?2026h\x1b[26;4H\x1bP0;1q\"1;1;16;24#", 0), 0u)
         << sent.substr(0, 40);
     SixelScreen again(1600, 1224, 16, 24);
     again.play(sent);
     EXPECT_EQ(again.at(52, 600), 7);
     EXPECT_EQ(again.at(52, 599), -1) << "a row not sent";
+    EXPECT_EQ(again.at(47, 600), -1) << "a column not sent";
+    EXPECT_EQ(again.at(48, 600), screen.at(48, 600));
 }
 
 }  // namespace
