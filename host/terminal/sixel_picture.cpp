@@ -79,8 +79,12 @@ std::string SixelPicture::image(const pc::Frame& frame, const Span& rows_of,
     for (size_t c = 0; c < used.size(); ++c) {
         if (!used[c]) continue;
         const pc::DacEntry& e = frame.dac[c];
-        out += "#" + std::to_string(c) + ";2;" + std::to_string(percent(e.red)) + ";" +
-               std::to_string(percent(e.green)) + ";" + std::to_string(percent(e.blue));
+        for (const auto& [part, number] :
+             {std::pair{"#", static_cast<int>(c)}, std::pair{";2;", percent(e.red)},
+              std::pair{";", percent(e.green)}, std::pair{";", percent(e.blue)}}) {
+            out += part;
+            out += std::to_string(number);
+        }
     }
     // Each colour's sixels across a band, side by side: slot[c] is its line, -1 where the
     // colour is not in the band.
@@ -107,7 +111,8 @@ std::string SixelPicture::image(const pc::Frame& frame, const Span& rows_of,
         std::sort(colours.begin(), colours.end());
         for (size_t i = 0; i < colours.size(); ++i) {
             if (i > 0) out += '$';
-            out += "#" + std::to_string(colours[i]);
+            out += '#';
+            out += std::to_string(colours[i]);
             const uint8_t* bits =
                 &lines[static_cast<size_t>(slot[static_cast<size_t>(colours[i])]) * width];
             size_t x = 0;
