@@ -1,13 +1,15 @@
 // The terminal host in terminals that draw pictures, on a private virtual display: kitty
 // (software GL) answers the graphics query and shows the program's shot enlarged, pixel for
 // pixel; xterm as a VT340 with 256 colour registers answers that it draws sixels and shows it
-// within 2/255 (sixel colours are percentages). A held end says so in the window's title.
+// within 2/255 (sixel colours are percentages). A held end says so in the window's title; a
+// program that runs on is paused (Ctrl+F9) and stepped one refresh (Ctrl+F10) to be compared.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,6 +46,7 @@ class TerminalWindow {
                                              e2e::quoted(inner) + " >/dev/null 2>&1 & echo $!"));
     }
     ~TerminalWindow() { kill(pid_, SIGTERM); }
+    pid_t pid() const { return pid_; }
     std::string status() const { return testsupport::file_contents(status_); }
 
   private:
@@ -51,14 +54,28 @@ class TerminalWindow {
     pid_t pid_ = 0;
 };
 
+// A picture's colours, row by row.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<e2e::Rgb> rgb;
+};
+
+Pixels pixels_of(const testsupport::Picture& picture) {
+    Pixels out{picture.width, picture.height, {}};
+    for (const uint8_t index : picture.pixels) {
+        const auto& c = picture.palette[index];
+        out.rgb.push_back({c[0], c[1], c[2]});
+    }
+    return out;
+}
+
 // Whether somewhere on the screen lies the picture enlarged `across` x `down` times, each
 // component within `tolerance` of the picture's.
-bool shown_within(const e2e::Screen& screen, const testsupport::Picture& picture, int across,
-                  int down, int tolerance) {
+bool shown_within(const e2e::Screen& screen, const Pixels& picture, int across, int down,
+                  int tolerance) {
     const int width = picture.width * across, height = picture.height * down;
     const auto expected = [&](int x, int y) {
-        const auto& rgb = picture.palette[picture.at(x / across, y / down)];
-        return e2e::Rgb{rgb[0], rgb[1], rgb[2]};
+        return picture.rgb[static_cast<size_t>((y / down) * picture.width + x / across)];
     };
     // Points of the picture to try each place with first, those not black first: most places
     // fail on one of them.
@@ -88,13 +105,29 @@ bool shown_within(const e2e::Screen& screen, const testsupport::Picture& picture
     return false;
 }
 
+// The program started by the shell in the terminal: the process below `root` named `name`.
+pid_t process_below(pid_t root, const std::string& name) {
+    std::ifstream children("/proc/" + std::to_string(root) + "/task/" + std::to_string(root) +
+                           "/children");
+    for (pid_t child; children >> child;) {
+        std::string comm;
+        std::getline(std::ifstream("/proc/" + std::to_string(child) + "/comm"), comm);
+        if (comm == name) return child;
+        if (const pid_t found = process_below(child, name)) return found;
+    }
+    return 0;
+}
+
 struct Showing {
     const char* program;
     Terminal terminal;
-    const char* size;        // its window's, on a screen of 1700 x 1300
-    int across, down;        // the whole-number enlargement that fits it
-    int tolerance;           // of each component shown
-    const char* held_title;  // where the run ends by itself, the title saying so
+    const char* size;  // its window's, on a screen of 1700 x 1300
+    int across, down;  // the whole-number enlargement that fits it
+    int tolerance;     // of each component shown
+    // The title to wait for: where the run ends by itself, the one saying the end is held;
+    // where it runs on, the one saying it is paused (Ctrl+F9), and it is then ended by SIGTERM.
+    const char* title;
+    bool paused;
 };
 
 void PrintTo(const Showing& run, std::ostream* out) {
@@ -109,18 +142,25 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
     ASSERT_FALSE(display.name().empty());
     const std::string shot = testsupport::temp_path("shot.png");
     TerminalWindow terminal(run.terminal, display.name(), run.size, run.program,
-                            "DOSVGA_HOST=terminal DOSVGA_SPEED=max DOSVGA_SHOT=" + shot);
+                            std::string("DOSVGA_HOST=terminal DOSVGA_SHOT=") + shot +
+                                (run.paused ? "" : " DOSVGA_SPEED=max"));
     // The only windows on the display are the terminal's.
     const std::string window = e2e::await_window(display.name(), ".");
     ASSERT_FALSE(window.empty()) << "no terminal window";
     const e2e::Screen empty = e2e::capture(display.name());
-    const bool held = *run.held_title != '\0';
-    if (held) {
-        ASSERT_TRUE(
-            e2e::await([&] { return !e2e::window_id(display.name(), run.held_title).empty(); },
-                       std::chrono::seconds(60)))
-            << "no title saying the end is held";
+    const bool held = *run.title != '\0';
+    if (run.paused) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        e2e::type_into(display.name(), window, "ctrl+F9");
     }
+    if (held) {
+        ASSERT_TRUE(e2e::await([&] { return !e2e::window_id(display.name(), run.title).empty(); },
+                               std::chrono::seconds(60)))
+            << "no title " << run.title;
+    }
+    // Paused between two refreshes, the machine may have drawn more than was shown; one refresh
+    // forward (Ctrl+F10) pauses it right after a refresh.
+    if (run.paused) e2e::type_into(display.name(), window, "ctrl+F10");
     // The picture is complete once two looks a second apart see the same screen (and, unless
     // the end is held, not the one the terminal opened with).
     e2e::Screen screen, before;
@@ -132,21 +172,29 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
                    (held || screen.rgb != empty.rgb);
         },
         std::chrono::seconds(60), std::chrono::seconds(1)));
-    // Held or waiting, the program ends with the next key.
-    e2e::type_into(display.name(), window, "Escape");
+    // Held or waiting, the program ends with the next key; paused, it takes none.
+    if (run.paused) {
+        kill(process_below(terminal.pid(), run.program), SIGTERM);
+    } else {
+        e2e::type_into(display.name(), window, "Escape");
+    }
     ASSERT_TRUE(e2e::await([&] { return !terminal.status().empty(); }));
     const testsupport::Picture picture = testsupport::read_png(shot);
-    EXPECT_TRUE(shown_within(screen, picture, run.across, run.down, run.tolerance));
+    EXPECT_TRUE(shown_within(screen, pixels_of(picture), run.across, run.down, run.tolerance));
 }
 
 constexpr char mandala_held[] = "^mandala: ended with status 205 .press a key to close.$";
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, TerminalPicture,
-    ::testing::Values(Showing{"mandala", Terminal::kitty, "1700x1300", 5, 6, 0, mandala_held},
-                      Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, ""},
-                      Showing{"mandala", Terminal::xterm, "270x95", 5, 6, 2, mandala_held},
-                      Showing{"xyshade", Terminal::xterm, "120x45", 1, 1, 2, ""}),
+    ::testing::Values(
+        Showing{"mandala", Terminal::kitty, "1700x1300", 5, 6, 0, mandala_held, false},
+        Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, "", false},
+        Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true},
+        Showing{"sinetrail", Terminal::kitty, "1300x1000", 2, 2, 0, "^sinetrail: paused", true},
+        Showing{"mandala", Terminal::xterm, "270x95", 5, 6, 2, mandala_held, false},
+        Showing{"xyshade", Terminal::xterm, "120x45", 1, 1, 2, "", false},
+        Showing{"sinetrail", Terminal::xterm, "120x45", 1, 1, 2, "^sinetrail: paused", true}),
     [](const auto& param_info) {
         return std::string(param_info.param.program) +
                (param_info.param.terminal == Terminal::kitty ? "_kitty" : "_xterm");
