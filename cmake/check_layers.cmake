@@ -1,13 +1,14 @@
 # cmake -DROOT=<source dir> -P check_layers.cmake: fails when an include runs up the layers.
 # The programs call common/ only; common/ is built on pc/; pc/ knows nothing above it; host/
-# drives pc/ from outside and never knows which program runs. Tests, benchmarks, fuzzers and
-# the testing/ folders are exempt: they look at a layer from outside.
+# drives pc/ from outside and never knows which program runs; nothing but tests includes the
+# tests' helpers. Tests, benchmarks, fuzzers and the testing/ folders are exempt: they look at a
+# layer from outside.
 set(rules
-  "pc:common/|host/|firead/|plots/"
-  "common:host/|firead/|plots/"
-  "firead:pc/|host/|plots/"
-  "plots:pc/|host/|firead/"
-  "host:firead/|plots/")
+  "pc:common/|host/|firead/|plots/|tests/"
+  "common:host/|firead/|plots/|tests/"
+  "firead:pc/|host/|plots/|tests/"
+  "plots:pc/|host/|firead/|tests/"
+  "host:firead/|plots/|tests/")
 
 set(wrong "")
 foreach(rule ${rules})
