@@ -107,13 +107,23 @@ std::vector<TerminalKey> TerminalKeyReader::feed(std::string_view bytes) {
             continue;
         }
         const char introducer = in[i + 1];
+        // The terminal's answer to the graphics query, arriving after the start stopped waiting
+        // for it: read and dropped.
+        if (in.substr(i + 1, 2) == "_G") {
+            const size_t end = in.find("\x1b\\", i + 3);
+            if (end == std::string_view::npos) break;  // the rest is still to come
+            i = end + 2;
+            continue;
+        }
         if (introducer == '[' || introducer == 'O') {
+            // Parameter bytes run from '0' to '?': a key's are digits and semicolons, a private
+            // marker ('?' and the others) makes an answer to a query, never a key.
             size_t end = i + 2;
-            while (end < in.size() && ((in[end] >= '0' && in[end] <= '9') || in[end] == ';')) {
-                ++end;
-            }
+            while (end < in.size() && in[end] >= '0' && in[end] <= '?') ++end;
             if (end == in.size()) break;  // the rest of the sequence is still to come
-            if (const auto key = csi_key(in.substr(i + 2, end - i - 2), in[end])) {
+            const std::string_view parameters = in.substr(i + 2, end - i - 2);
+            const bool answer = parameters.find_first_of(":<=>?") != std::string_view::npos;
+            if (const auto key = answer ? std::nullopt : csi_key(parameters, in[end])) {
                 keys.push_back(*key);
             }
             i = end + 1;

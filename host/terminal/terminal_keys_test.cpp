@@ -36,6 +36,16 @@ TEST(TerminalKeys, BytesAndSequencesBecomePcKeys) {
     }
 }
 
+TEST(TerminalKeys, LateAnswersToTheStartsQueriesAreNoKeys) {
+    host::TerminalKeyReader reader;
+    EXPECT_EQ(reader.feed("a\x1b_Gi=31;OK\x1b\\b\x1b[?62;4c\x1b[?2;0;1000;1000S\x1b[6;18;9tc"),
+              (Keys{{0x1E}, {0x30}, {0x2E}}));
+    // Split between reads, as a slow connection delivers it.
+    EXPECT_EQ(reader.feed("\x1b_Gi=31;"), Keys{});
+    EXPECT_EQ(reader.feed("OK\x1b\\\x1b[?6"), Keys{});
+    EXPECT_EQ(reader.feed("2;4cd"), (Keys{{0x20}}));
+}
+
 TEST(TerminalKeys, SequenceSplitBetweenReads) {
     host::TerminalKeyReader reader;
     EXPECT_EQ(reader.feed("q\x1b[1"), (Keys{{0x10}}));
