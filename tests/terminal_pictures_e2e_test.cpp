@@ -128,6 +128,9 @@ struct Showing {
     // where it runs on, the one saying it is paused (Ctrl+F9), and it is then ended by SIGTERM.
     const char* title;
     bool paused;
+    // Where the window is resized once the title is there, "WIDTH HEIGHT" in pixels: the picture
+    // is then fitted and sent anew.
+    const char* resized;
 };
 
 void PrintTo(const Showing& run, std::ostream* out) {
@@ -157,6 +160,10 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
         ASSERT_TRUE(e2e::await([&] { return !e2e::window_id(display.name(), run.title).empty(); },
                                std::chrono::seconds(60)))
             << "no title " << run.title;
+    }
+    if (*run.resized != '\0') {
+        e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowsize " +
+                            window + " " + run.resized);
     }
     // Paused between two refreshes, the machine may have drawn more than was shown; one refresh
     // forward (Ctrl+F10) pauses it right after a refresh.
@@ -188,16 +195,20 @@ constexpr char mandala_held[] = "^mandala: ended with status 205 .press a key to
 INSTANTIATE_TEST_SUITE_P(
     Programs, TerminalPicture,
     ::testing::Values(
-        Showing{"mandala", Terminal::kitty, "1700x1300", 5, 6, 0, mandala_held, false},
-        Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, "", false},
-        Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true},
-        Showing{"sinetrail", Terminal::kitty, "1300x1000", 2, 2, 0, "^sinetrail: paused", true},
-        Showing{"mandala", Terminal::xterm, "270x95", 5, 6, 2, mandala_held, false},
-        Showing{"xyshade", Terminal::xterm, "120x45", 1, 1, 2, "", false},
-        Showing{"sinetrail", Terminal::xterm, "120x45", 1, 1, 2, "^sinetrail: paused", true}),
+        // Fitted sharply at first, the whole-number enlargement once the window has grown.
+        Showing{"mandala", Terminal::kitty, "1300x1000", 5, 6, 0, mandala_held, false, "1700 1300"},
+
+        Showing{"mandala", Terminal::kitty, "1700x1300", 5, 6, 0, mandala_held, false, ""},
+        Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, "", false, ""},
+        Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true, ""},
+        Showing{"sinetrail", Terminal::kitty, "1300x1000", 2, 2, 0, "^sinetrail: paused", true, ""},
+        Showing{"mandala", Terminal::xterm, "270x95", 5, 6, 2, mandala_held, false, ""},
+        Showing{"xyshade", Terminal::xterm, "120x45", 1, 1, 2, "", false, ""},
+        Showing{"sinetrail", Terminal::xterm, "120x45", 1, 1, 2, "^sinetrail: paused", true, ""}),
     [](const auto& param_info) {
         return std::string(param_info.param.program) +
-               (param_info.param.terminal == Terminal::kitty ? "_kitty" : "_xterm");
+               (param_info.param.terminal == Terminal::kitty ? "_kitty" : "_xterm") +
+               (*param_info.param.resized != '\0' ? "_resized" : "");
     });
 
 }  // namespace
