@@ -29,9 +29,22 @@ class TerminalWindow {
     TerminalWindow(Terminal terminal, const std::string& display, const std::string& size,
                    const std::string& program, const std::string& environment)
         : status_(testsupport::temp_path("status")) {
-        const std::string inner = "env " + environment + " " +
-                                  testsupport::installed_path(program) + "; echo $? > " +
-                                  e2e::quoted(status_) + "; exec sleep 600";
+        start(terminal, display, size,
+              "env " + environment + " " + testsupport::installed_path(program) + "; echo $? > " +
+                  e2e::quoted(status_) + "; exec sleep 600");
+    }
+    // An interactive shell with job control instead; `type_into` gives it command lines.
+    struct Shell {};
+    TerminalWindow(Shell, Terminal terminal, const std::string& display, const std::string& size) {
+        start(terminal, display, size, "PS1='$ ' exec bash --norc --noprofile -i");
+    }
+    ~TerminalWindow() { kill(pid_, SIGTERM); }
+    pid_t pid() const { return pid_; }
+    std::string status() const { return testsupport::file_contents(status_); }
+
+  private:
+    void start(Terminal terminal, const std::string& display, const std::string& size,
+               const std::string& inner) {
         const std::string width = size.substr(0, size.find('x'));
         const std::string height = size.substr(size.find('x') + 1);
         const std::string command =
@@ -45,11 +58,7 @@ class TerminalWindow {
         pid_ = std::stoi(e2e::command_output("DISPLAY=" + e2e::quoted(display) + " " + command +
                                              e2e::quoted(inner) + " >/dev/null 2>&1 & echo $!"));
     }
-    ~TerminalWindow() { kill(pid_, SIGTERM); }
-    pid_t pid() const { return pid_; }
-    std::string status() const { return testsupport::file_contents(status_); }
 
-  private:
     std::string status_;
     pid_t pid_ = 0;
 };
@@ -210,5 +219,50 @@ INSTANTIATE_TEST_SUITE_P(
                (param_info.param.terminal == Terminal::kitty ? "_kitty" : "_xterm") +
                (*param_info.param.resized != '\0' ? "_resized" : "");
     });
+
+// Ctrl+Z gives the shell its screen back without the picture; fg shows it again, exactly.
+TEST(TerminalPictureSuspended, CtrlZDeletesThePictureAndFgSendsItAgain) {
+    e2e::VirtualDisplay display(1700, 1300);
+    ASSERT_FALSE(display.name().empty());
+    TerminalWindow terminal(TerminalWindow::Shell{}, Terminal::kitty, display.name(), "1700x1300");
+    const std::string window = e2e::await_window(display.name(), ".");
+    ASSERT_FALSE(window.empty()) << "no terminal window";
+    const std::string shot = testsupport::temp_path("shot.png");
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the shell's prompt
+    e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool type --window " +
+                        window + " " +
+                        e2e::quoted("DOSVGA_HOST=terminal DOSVGA_SPEED=max DOSVGA_SHOT=" + shot +
+                                    " " + testsupport::installed_path("mandala")));
+    e2e::type_into(display.name(), window, "Return");
+    ASSERT_TRUE(e2e::await([&] { return !e2e::window_id(display.name(), mandala_held).empty(); },
+                           std::chrono::seconds(60)));
+    const Pixels picture = pixels_of(testsupport::read_png(shot));
+    const auto settled = [&] {
+        e2e::Screen screen, before;
+        e2e::await(
+            [&] {
+                before = screen;
+                screen = e2e::capture(display.name());
+                return !before.rgb.empty() && screen.rgb == before.rgb;
+            },
+            std::chrono::seconds(30), std::chrono::seconds(1));
+        return screen;
+    };
+    EXPECT_TRUE(shown_within(settled(), picture, 5, 6, 0)) << "before Ctrl+Z";
+    e2e::type_into(display.name(), window, "ctrl+z");
+    // The picture's red is gone from the screen.
+    const e2e::Screen stopped = settled();
+    const std::string red = {static_cast<char>(170), 0, 0};
+    bool any_red = false;
+    for (size_t i = 0; i + 3 <= stopped.rgb.size() && !any_red; i += 3) {
+        any_red = stopped.rgb.compare(i, 3, red) == 0;
+    }
+    EXPECT_FALSE(any_red) << "the picture is still shown while the program is stopped";
+    e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool type --window " +
+                        window + " fg");
+    e2e::type_into(display.name(), window, "Return");
+    EXPECT_TRUE(shown_within(settled(), picture, 5, 6, 0)) << "after fg";
+    e2e::type_into(display.name(), window, "x");
+}
 
 }  // namespace
