@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +41,8 @@ void flush_data(png_structp png) {
 }
 
 // libpng reports errors by longjmp: whatever has a destructor is made before setjmp.
-bool write_stream(std::FILE* file, const IndexedImage& image, PngFailure& failure) {
+bool write_stream(std::FILE* file, const IndexedImage& image, PngPacking packing,
+                  PngFailure& failure) {
     std::vector<png_color> palette(static_cast<size_t>(image.palette_size));
     for (size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
@@ -63,6 +65,12 @@ bool write_stream(std::FILE* file, const IndexedImage& image, PngFailure& failur
         return false;
     }
     png_set_write_fn(png, file, write_data, flush_data);
+    if (packing == PngPacking::smallest) {
+        // An enlarged picture's repeated rows filtered Up are all zeros; libpng's choice of
+        // filter for each row costs more time and packs less.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+        png_set_compression_level(png, Z_BEST_COMPRESSION);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -140,7 +148,7 @@ void write_indexed_png(const IndexedImage& image, OutputFile& file) {
         file.fail(std::strerror(error));
     }
     PngFailure failure;
-    const bool written = write_stream(stream, image, failure);
+    const bool written = write_stream(stream, image, PngPacking::usual, failure);
     const int flush_error = std::fflush(stream) != 0 ? errno : 0;
     const int close_error = std::fclose(stream) != 0 ? errno : 0;
     if (!written) file.fail(failure.message);
@@ -149,13 +157,13 @@ void write_indexed_png(const IndexedImage& image, OutputFile& file) {
     }
 }
 
-std::string indexed_png_bytes(const IndexedImage& image) {
+std::string indexed_png_bytes(const IndexedImage& image, PngPacking packing) {
     char* buffer = nullptr;
     size_t size = 0;
     std::FILE* stream = open_memstream(&buffer, &size);
     if (stream == nullptr) throw std::runtime_error("out of memory for a PNG");
     PngFailure failure;
-    const bool written = write_stream(stream, image, failure);
+    const bool written = write_stream(stream, image, packing, failure);
     std::fclose(stream);
     std::string bytes(buffer, size);
     std::free(buffer);

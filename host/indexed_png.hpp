@@ -24,8 +24,12 @@ void write_indexed_png(const IndexedImage& image, const std::string& path);
 // Writes the picture into `file`, to be committed by the caller.
 void write_indexed_png(const IndexedImage& image, OutputFile& file);
 
+// How a PNG is packed: as usual (quick, what the shots are), or small for an enlarged picture
+// that crosses a link (each row filtered against the one above, the slowest compression).
+enum class PngPacking { usual, smallest };
+
 // The picture as the bytes of a PNG file, in memory. Throws std::runtime_error.
-std::string indexed_png_bytes(const IndexedImage& image);
+std::string indexed_png_bytes(const IndexedImage& image, PngPacking packing = PngPacking::usual);
 
 // Reads an 8-bit indexed PNG; throws std::runtime_error for anything else.
 IndexedImage read_indexed_png(const std::string& path);

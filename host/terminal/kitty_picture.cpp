@@ -16,6 +16,8 @@ constexpr size_t chunk_size = 4096;
 // A window wider or higher than this gets the picture fitted into this much of it: more would
 // cost memory and bytes and show nothing more.
 constexpr long largest_side = 4096;
+// A rectangle of at most this many pixels is also tried as deflated RGB.
+constexpr size_t small_part = 1 << 16;
 
 std::string deflated(const std::vector<uint8_t>& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
@@ -135,38 +137,50 @@ std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
     // a smaller PNG is then stretched over it.
     const std::string size =
         ",s=" + std::to_string(part.width) + ",v=" + std::to_string(part.height);
-    if (placement_.exact) {
-        IndexedImage image;
-        image.width = part.width;
-        image.height = part.height;
-        image.pixels.reserve(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+    const auto deflated_rgb = [&] {
+        std::vector<uint8_t> rgb;
+        rgb.reserve(3 * static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
         for (int y = 0; y < part.height; ++y) {
             for (int x = 0; x < part.width; ++x) {
-                image.pixels.push_back(static_cast<uint8_t>(indices_[at(x, y)]));
+                const uint32_t pixel = picture_[at(x, y)];
+                rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+                rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+                rgb.push_back(static_cast<uint8_t>(pixel));
             }
         }
-        // The palette as far as the rectangle uses it: a small part pays for no more.
-        image.palette_size = *std::max_element(image.pixels.begin(), image.pixels.end()) + 1;
-        for (size_t i = 0; i < static_cast<size_t>(image.palette_size); ++i) {
-            const uint32_t rgb = pc::rgb888(frame.dac[i]);
-            image.palette[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                                static_cast<uint8_t>(rgb)};
-        }
-        format = "f=100" + size;
-        return base64(indexed_png_bytes(image));
+        return deflated(rgb);
+    };
+    if (!placement_.exact) {
+        format = "f=24,o=z" + size;
+        return base64(deflated_rgb());
     }
-    std::vector<uint8_t> rgb;
-    rgb.reserve(3 * static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+    IndexedImage image;
+    image.width = part.width;
+    image.height = part.height;
+    image.pixels.reserve(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
     for (int y = 0; y < part.height; ++y) {
         for (int x = 0; x < part.width; ++x) {
-            const uint32_t pixel = picture_[at(x, y)];
-            rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-            rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-            rgb.push_back(static_cast<uint8_t>(pixel));
+            image.pixels.push_back(static_cast<uint8_t>(indices_[at(x, y)]));
         }
     }
-    format = "f=24,o=z" + size;
-    return base64(deflated(rgb));
+    // The palette as far as the rectangle uses it: a small part pays for no more.
+    image.palette_size = *std::max_element(image.pixels.begin(), image.pixels.end()) + 1;
+    for (size_t i = 0; i < static_cast<size_t>(image.palette_size); ++i) {
+        const uint32_t rgb = pc::rgb888(frame.dac[i]);
+        image.palette[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                            static_cast<uint8_t>(rgb)};
+    }
+    const std::string png = indexed_png_bytes(image, PngPacking::smallest);
+    // A small rectangle can cost less as deflated RGB than as a PNG with its chunks and palette.
+    if (static_cast<size_t>(part.width) * static_cast<size_t>(part.height) <= small_part) {
+        std::string rgb = deflated_rgb();
+        if (rgb.size() < png.size()) {
+            format = "f=24,o=z" + size;
+            return base64(rgb);
+        }
+    }
+    format = "f=100" + size;
+    return base64(png);
 }
 
 std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {

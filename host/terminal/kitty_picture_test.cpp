@@ -55,10 +55,11 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
         int x, y;
         const char* edit;
     };
-    // Each frame edited is the one not shown, and takes what changed since it was last edited.
-    for (const Step& step :
-         {Step{10, 20, "r=2,x=10,y=20,f=100,s=1,v=1"}, Step{30, 5, "r=3,x=10,y=5,f=100,s=21,v=16"},
-          Step{31, 5, "r=2,x=30,y=5,f=100,s=2,v=1"}}) {
+    // Each frame edited is the one not shown, and takes what changed since it was last edited;
+    // rectangles this small cost less as deflated RGB than as a PNG.
+    for (const Step& step : {Step{10, 20, "r=2,x=10,y=20,f=24,o=z,s=1,v=1"},
+                             Step{30, 5, "r=3,x=10,y=5,f=24,o=z,s=21,v=16"},
+                             Step{31, 5, "r=2,x=30,y=5,f=24,o=z,s=2,v=1"}}) {
         frame->pixels[static_cast<size_t>(step.y * 640 + step.x)] = 1;
         const std::string sent = picture.show(*frame, area);
         EXPECT_NE(sent.find(std::string("\x1b_Ga=f,i=1,q=2,") + step.edit + ",m=0;"),
