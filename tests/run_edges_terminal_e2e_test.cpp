@@ -274,8 +274,8 @@ TEST(TerminalAsked, ATerminalThatAnswersNothingGetsCellsAfterAShortWait) {
     ASSERT_TRUE(script.await_output("\xe2\x96\x80", 20s)) << "no cells";
     kill(script.pid(), SIGTERM);
     const std::string sent = script.wait(20s).out;
-    // The queries come first, before the alternate screen.
-    EXPECT_EQ(sent.rfind("\x1b_Gi=31,", 0), 0u) << sent.substr(0, 80);
+    // The terminal's title is kept, then come the queries, before the alternate screen.
+    EXPECT_EQ(sent.rfind("\x1b[22;2t\x1b_Gi=31,", 0), 0u) << sent.substr(0, 80);
     EXPECT_LT(sent.find("\x1b[c"), sent.find("\x1b[?1049h"));
     EXPECT_EQ(sent.find("\x1b_Ga=T"), std::string::npos)
         << "a picture for a terminal that has none";

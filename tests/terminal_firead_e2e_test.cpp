@@ -119,3 +119,19 @@ TEST(TerminalHost, AnEndByItselfIsHeldUntilAKeyThenTheConsoleOutputFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title the terminal had comes back at the end, also where the terminal takes the start's
+// queries for a title (tmux takes the graphics query so).
+TEST(TerminalHost, TheTerminalsTitleComesBack) {
+    Tmux shell{Tmux::Shell{}};
+    shell.type("printf '\\033]2;my title\\033\\\\'");
+    ASSERT_TRUE(shell.await([&] { return shell.pane("#{pane_title}") == "my title"; }));
+    shell.type("COLORTERM=truecolor DOSVGA_HOST=terminal DOSVGA_KEYS=30:01 " +
+               testsupport::installed_path("firead") + "; echo ended=$?");
+    ASSERT_TRUE(shell.await([&] { return shell.text().find("ended=0") != std::string::npos; }));
+    EXPECT_EQ(shell.pane("#{pane_title}"), "my title");
+}
+
+}  // namespace

@@ -63,7 +63,10 @@ class TerminalHost final : public RealTimeHost {
         depth_ = colour_depth_from(std::getenv("COLORTERM"), std::getenv("TERM"));
         const TerminalPictures pictures = settings().terminal_pictures;
         if (pictures == TerminalPictures::asked) {
-            answers_ = ask_terminal(STDIN_FILENO, output_fd);
+            // The title is kept before the queries: a terminal that takes a query it does not
+            // know for a title (tmux does) gets its own title back all the same.
+            answers_ = ask_terminal(STDIN_FILENO, output_fd, push_title);
+            title_pushed_ = answers_.asked;
             sixel_picture_.set_largest(answers_.sixel_width, answers_.sixel_height);
             way_ = answers_.kitty_graphics ? TerminalPictures::kitty
                    : answers_.sixel        ? TerminalPictures::sixel

@@ -79,7 +79,7 @@ TerminalAnswers read_answers(std::string_view replies) {
     return answers;
 }
 
-TerminalAnswers ask_terminal(int input_fd, int output_fd) {
+TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first) {
     if (isatty(input_fd) != 1 || tcgetpgrp(input_fd) != getpgrp()) return {};
     termios saved{};
     if (tcgetattr(input_fd, &saved) != 0) return {};
@@ -91,10 +91,13 @@ TerminalAnswers ask_terminal(int input_fd, int output_fd) {
     // The whole query, its writing included: a terminal nobody reads is not waited for longer.
     const long deadline = monotonic_ms() + longest_wait_ms;
     const UnblockedTerminal output = unblocked_terminal(output_fd);
-    write_until(output.fd, terminal_queries, deadline);
+    std::string batch(first);
+    batch += terminal_queries;
+    write_until(output.fd, batch, deadline);
     release_unblocked(output);
     std::string replies;
     TerminalAnswers answers;
+    answers.asked = true;
     while (!answers.complete) {
         const long left = deadline - monotonic_ms();
         if (left <= 0) break;
@@ -108,6 +111,7 @@ TerminalAnswers ask_terminal(int input_fd, int output_fd) {
         if (count <= 0) break;
         replies.append(buffer, static_cast<size_t>(count));
         answers = read_answers(replies);
+        answers.asked = true;
     }
     tcsetattr(input_fd, TCSANOW, &saved);
     return answers;

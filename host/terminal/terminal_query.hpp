@@ -12,6 +12,7 @@ struct TerminalAnswers {
     int cell_width = 0, cell_height = 0;    // pixels; 0 where not told
     int sixel_width = 0, sixel_height = 0;  // the largest sixel image; 0 where not told
     bool complete = false;                  // the device attributes arrived
+    bool asked = false;                     // the queries were written
 };
 
 // The queries, as written to the terminal.
@@ -24,7 +25,7 @@ TerminalAnswers read_answers(std::string_view replies);
 // whole query, its writing included (a terminal nobody reads holds the start up no longer), and
 // an end signal cuts it short; a terminal that answers nothing gets none. Asks nothing (and
 // returns none) where `input_fd` is not a terminal or the process is not in its foreground.
-// The replies are read and dropped.
-TerminalAnswers ask_terminal(int input_fd, int output_fd);
+// The replies are read and dropped. `first` goes out just ahead of the queries, in the same write.
+TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first = {});
 
 }  // namespace host
