@@ -99,6 +99,12 @@ TEST(SpeedKeys, ATerminalRunSlowedPausedSteppedAndSpedUpEndsAsARunWithout) {
     for (int i = 0; i <= doublings_to_max; ++i) tmux.tmux("send-keys -t t C-F12");
     ASSERT_TRUE(title_is("ended with status 205 (press a key to close)"))
         << tmux.pane("#{pane_title}");
+    // The speed's keys leave the end in view, as in the window; another key lets it go.
+    for (const char* key : {"C-F11", "C-F9", "C-F10", "C-F12"}) {
+        tmux.tmux(std::string("send-keys -t t ") + key);
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_FALSE(tmux.ended()) << "a speed key ended the hold";
     tmux.tmux("send-keys -t t x");
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); }));
     EXPECT_EQ(tmux.ending(), "205 0 1");

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -131,14 +132,21 @@ class TerminalHost final : public RealTimeHost {
             char buffer[256];
             ssize_t count;
             while ((count = read(input_fd_, buffer, sizeof buffer)) > 0) {
+                const std::vector<TerminalKey> keys =
+                    keys_.feed(std::string_view(buffer, static_cast<size_t>(count)));
                 if (holding()) {
-                    let_go();  // any key
+                    // Any key lets the end go but the speed's, which are the host's own and
+                    // leave it in view, as in the window (a lone Esc, not yet told from the start
+                    // of a sequence, lets it go too).
+                    const auto speed_key = [](const TerminalKey& key) {
+                        return speed_request_for_key(key.code, key.ctrl).has_value();
+                    };
+                    if (keys.empty() || !std::all_of(keys.begin(), keys.end(), speed_key)) {
+                        let_go();
+                    }
                     continue;
                 }
-                for (const TerminalKey& key :
-                     keys_.feed(std::string_view(buffer, static_cast<size_t>(count)))) {
-                    press(key);
-                }
+                for (const TerminalKey& key : keys) press(key);
             }
         }
         if (!releases_.empty() && clock_now() >= release_due_) release();
