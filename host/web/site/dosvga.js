@@ -377,6 +377,7 @@ function runProgram(program, params) {
     problem: tell,
     async ended(code) {
       for (const what of Object.keys(request)) document.getElementById(what).disabled = true;
+      escButton.disabled = true;  // nothing is left to take it
       performance.mark('dosvga-ended');
       ended = true;
       if (lastShot) showRgba(pictureRgba(lastShot), lastShot.width, lastShot.height);
