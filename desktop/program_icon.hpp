@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/indexed_png.hpp"
+#include "host/picture/indexed_png.hpp"
 
 namespace desktop {
 

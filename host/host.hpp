@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/display_reach.hpp"
+#include "host/launch/display_reach.hpp"
 #include "host/record/recorder.hpp"
 #include "pc/host_link.hpp"
 #include "pc/machine.hpp"

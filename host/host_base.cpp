@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "host/bounded_write.hpp"
-#include "host/end_signals.hpp"
+#include "host/files/bounded_write.hpp"
+#include "host/files/end_signals.hpp"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/end_signals.hpp"
+#include "host/files/end_signals.hpp"
 #include "host/key_codes.hpp"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/gif_file.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/gif_file.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/tmux_session.hpp"
 #include "tests/window_display.hpp"
 

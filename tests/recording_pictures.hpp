@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gif_file.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/webp_file.hpp"
 

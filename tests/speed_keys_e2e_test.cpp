@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/gif_file.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/tmux_session.hpp"
 #include "tests/window_display.hpp"
 

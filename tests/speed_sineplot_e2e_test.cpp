@@ -10,7 +10,7 @@
 
 #include "common/program.hpp"
 #include "pc/machine.hpp"
-#include "tests/gif_file.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/window_display.hpp"
 
 namespace {

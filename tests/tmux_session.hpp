@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal_screen.hpp"
+#include "tests/support/terminal_screen.hpp"
 #include "tests/window_e2e_tools.hpp"
 
 namespace e2e {

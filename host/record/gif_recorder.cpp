@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/frame_picture.hpp"
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
+#include "host/picture/frame_picture.hpp"
 #include "host/record/gif_clock.hpp"
 #include "host/record/gif_patch.hpp"
 

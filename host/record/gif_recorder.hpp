@@ -3,7 +3,7 @@
 // closer together than that are merged into the image shown before them.
 #include <memory>
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "host/record/recorder.hpp"
 
 namespace host {

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "host/frame_picture.hpp"
+#include "host/picture/frame_picture.hpp"
 #include "host/record/recorder.hpp"
 #include "host/record/test_frames.hpp"
-#include "tests/gif_file.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {

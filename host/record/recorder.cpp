@@ -1,6 +1,6 @@
 #include "host/record/recorder.hpp"
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "host/record/gif_recorder.hpp"
 #include "host/record/webp_plugin.hpp"
 

@@ -3,7 +3,7 @@
 // only by a run that records a WebP, so that no other run loads libwebp.
 #include <memory>
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "host/record/recorder.hpp"
 
 namespace host {

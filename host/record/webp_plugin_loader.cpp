@@ -1,4 +1,4 @@
-#include "host/plugin_loader.hpp"
+#include "host/launch/plugin_loader.hpp"
 #include "host/record/webp_plugin.hpp"
 
 namespace host {

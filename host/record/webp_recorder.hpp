@@ -4,7 +4,7 @@
 // in a plugin, record-webp.so beside the window's (see webp_plugin.hpp).
 #include <memory>
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 #include "host/record/recorder.hpp"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/terminal_screen.hpp"
+#include "tests/support/terminal_screen.hpp"
 
 namespace {
 

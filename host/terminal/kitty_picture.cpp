@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/indexed_png.hpp"
+#include "host/picture/indexed_png.hpp"
 
 namespace host {
 namespace {

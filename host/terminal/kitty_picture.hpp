@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/picture_scaler.hpp"
+#include "host/picture/picture_scaler.hpp"
 #include "pc/frame.hpp"
 
 namespace host {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bounded_write.hpp"
+#include "host/files/bounded_write.hpp"
 
 namespace host {
 

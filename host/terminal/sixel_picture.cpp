@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/picture_fit.hpp"
+#include "host/picture/picture_fit.hpp"
 
 namespace host {
 namespace {

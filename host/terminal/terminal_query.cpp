@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/bounded_write.hpp"
+#include "host/files/bounded_write.hpp"
 
 namespace host {
 namespace {

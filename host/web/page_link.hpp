@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/indexed_png.hpp"
+#include "host/picture/indexed_png.hpp"
 
 namespace host::web {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The window's picture fit, for the page's layout code.
-#include "host/picture_fit.hpp"
+#include "host/picture/picture_fit.hpp"
 
 extern "C" {
 // Where a `picture_width` x `picture_height` picture goes in an area of the given size, in

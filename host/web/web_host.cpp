@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "host/frame_picture.hpp"
 #include "host/key_codes.hpp"
+#include "host/picture/frame_picture.hpp"
 #include "host/web/page_link.hpp"
 
 namespace host::web {

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "common/program.hpp"
-#include "host/launch.hpp"
+#include "host/launch/launch.hpp"
+#include "host/launch/run.hpp"
+#include "host/launch/settings.hpp"
 #include "host/messages.hpp"
-#include "host/run.hpp"
-#include "host/settings.hpp"
 #include "host/web/page_link.hpp"
 #include "host/web/web_host.hpp"
 

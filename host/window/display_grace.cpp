@@ -6,7 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "host/end_signals.hpp"
+#include "host/files/end_signals.hpp"
 
 namespace host {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/end_signals.hpp"
+#include "host/files/end_signals.hpp"
 #include "host/messages.hpp"
 #include "host/window/display_grace.hpp"
 #include "pc/machine.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/program.hpp"
-#include "host/picture_scaler.hpp"
+#include "host/picture/picture_scaler.hpp"
 #include "pc/machine.hpp"
 
 namespace {

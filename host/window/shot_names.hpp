@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/output_file.hpp"
+#include "host/files/output_file.hpp"
 
 namespace host {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/frame_picture.hpp"
-#include "host/picture_fit.hpp"
-#include "host/picture_scaler.hpp"
+#include "host/picture/frame_picture.hpp"
+#include "host/picture/picture_fit.hpp"
+#include "host/picture/picture_scaler.hpp"
 #include "host/real_time_host.hpp"
 #include "host/window/display_grace.hpp"
 #include "host/window/display_link.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/indexed_png.hpp"
+#include "host/picture/indexed_png.hpp"
 
 namespace testsupport {
 

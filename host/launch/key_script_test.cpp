@@ -1,0 +1,89 @@
+#include "host/launch/key_script.hpp"
+
+#include <gtest/gtest.h>
+
+#include "host/launch/settings_error.hpp"
+
+namespace host {
+namespace {
+
+TEST(KeyScript, ReadsEntriesInOrder) {
+    const auto script = parse_key_script("700:01,702:81,18446744073709551615:fF");
+    ASSERT_EQ(script.size(), 3U);
+    EXPECT_EQ(script[0].read_number, 700U);
+    EXPECT_EQ(script[0].byte, 0x01);
+    EXPECT_EQ(script[1].read_number, 702U);
+    EXPECT_EQ(script[1].byte, 0x81);
+    EXPECT_EQ(script[2].read_number, UINT64_MAX);
+    EXPECT_EQ(script[2].byte, 0xFF);
+    EXPECT_EQ(parse_key_script("1:00").size(), 1U);
+}
+
+struct BadScript {
+    const char* script;
+    const char* named;  // what the message must quote
+};
+
+class KeyScriptRefuses : public testing::TestWithParam<BadScript> {};
+
+TEST_P(KeyScriptRefuses, NamingTheBadEntry) {
+    try {
+        parse_key_script(GetParam().script);
+        FAIL() << "accepted " << GetParam().script;
+    } catch (const SettingsError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(GetParam().named), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+        EXPECT_EQ(message.rfind("DOSVGA_KEYS: ", 0), 0U) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, KeyScriptRefuses,
+    testing::Values(BadScript{"0:01", "entry 1 \"0:01\""},    // reads count from 1
+                    BadScript{"700:1", "entry 1 \"700:1\""},  // one hex digit
+                    BadScript{"700:001", "\"700:001\""},      // three hex digits
+                    BadScript{"700:0g", "\"700:0g\""},        // not hex
+                    BadScript{"700", "\"700\""},              // no byte
+                    BadScript{":01", "\":01\""},              // no read number
+                    BadScript{"-5:01", "\"-5:01\""},          // signed
+                    BadScript{"+5:01", "\"+5:01\""},          // signed
+                    BadScript{" 5:01", "\" 5:01\""},          // blanks are not skipped
+                    BadScript{"0x10:01", "\"0x10:01\""},      // decimal read numbers
+                    BadScript{"18446744073709551616:01", "\"18446744073709551616:01\""},
+                    BadScript{"18446744073709551616:1", "\"18446744073709551616:1\" is not READ"},
+                    BadScript{"700:01,", "entry 2 \"\""},              // trailing comma
+                    BadScript{"700:01,,702:81", "entry 2 \"\""},       // empty entry
+                    BadScript{"700:01,700:81", "entry 2 \"700:81\""},  // not increasing
+                    BadScript{"700:01,702:81,701:01",
+                              "entry 3 \"701:01\" does not come after read 702"}));
+
+// The whole line for each kind of fault.
+TEST(KeyScript, MessagesSayWhatIsWrong) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"700:1",
+         "DOSVGA_KEYS: entry 1 \"700:1\" is not READ:BYTE (a read number from 1, two hex digits)"},
+        {"700:01,0x2bc:81",
+         "DOSVGA_KEYS: entry 2 \"0x2bc:81\" is not READ:BYTE (a read number "
+         "from 1, two hex digits)"},
+        {"700:01,699:81", "DOSVGA_KEYS: entry 2 \"699:81\" does not come after read 700"},
+        {"0:01", "DOSVGA_KEYS: entry 1 \"0:01\" counts reads from 1"},
+        {"18446744073709551616:01",
+         "DOSVGA_KEYS: entry 1 \"18446744073709551616:01\" counts reads only up to "
+         "18446744073709551615"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse_key_script(c.script);
+            ADD_FAILURE() << c.script;
+        } catch (const SettingsError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,114 @@
+#include "host/launch/settings.hpp"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+#include "host/launch/key_script.hpp"
+#include "host/launch/settings_error.hpp"
+#include "host/messages.hpp"
+
+namespace host {
+namespace {
+
+const char* const known_variables[] = {"DOSVGA_HOST",   "DOSVGA_KEYS",     "DOSVGA_SHOT",
+                                       "DOSVGA_RECORD", "DOSVGA_SPEED",    "DOSVGA_TERMINAL",
+                                       "DISPLAY",       "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+
+HostKind host_kind(const Surroundings& surroundings) {
+    const std::string chosen = surroundings.variable("DOSVGA_HOST");
+    if (chosen == "window") return HostKind::window;
+    if (chosen == "terminal") return HostKind::terminal;
+    if (chosen == "headless") return HostKind::headless;
+    if (!chosen.empty()) {
+        throw SettingsError("DOSVGA_HOST: unknown host " + shown_value(chosen) +
+                            " (window, terminal or headless)");
+    }
+    // A display that does not answer counts as none.
+    if (!surroundings.display.driver.empty()) return HostKind::window;
+    return surroundings.stdout_is_terminal ? HostKind::terminal : HostKind::headless;
+}
+
+TerminalPictures terminal_pictures(const std::string& chosen) {
+    if (chosen.empty()) return TerminalPictures::asked;
+    if (chosen == "kitty") return TerminalPictures::kitty;
+    if (chosen == "sixel") return TerminalPictures::sixel;
+    if (chosen == "cells") return TerminalPictures::cells;
+    throw SettingsError("DOSVGA_TERMINAL: unknown way " + shown_value(chosen) +
+                        " (kitty, sixel or cells)");
+}
+
+// Counted operations per emulated millisecond: from one (a crawl) to 10^9 (far beyond what
+// the host computes, so no limit in practice), or `max`, as fast as the host computes (0).
+constexpr uint64_t fastest_speed = 1'000'000'000;
+
+uint64_t speed(const std::string& text) {
+    if (text == "max") return 0;
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::invalid_argument || end != text.data() + text.size()) {
+        throw SettingsError("DOSVGA_SPEED: " + shown_value(text) +
+                            " is not max or a whole number of operations per millisecond");
+    }
+    if (error == std::errc::result_out_of_range || value == 0 || value > fastest_speed) {
+        throw SettingsError("DOSVGA_SPEED: " + shown_value(text) + " is outside 1 to " +
+                            std::to_string(fastest_speed) + " operations per millisecond");
+    }
+    return value;
+}
+
+// The format follows the name's ending, in either case. A name without one (a device such as
+// /dev/stdout, a pipe) takes a GIF.
+RecordFormat record_format(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return RecordFormat::gif;
+    std::string ending = name.substr(dot + 1);
+    for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ending == "gif") return RecordFormat::gif;
+    if (ending == "webp") return RecordFormat::webp;
+    throw SettingsError("DOSVGA_RECORD: " + shown_value(path) +
+                        " is neither a .gif nor a .webp name");
+}
+
+}  // namespace
+
+HostSettings parse_settings(const Surroundings& surroundings) {
+    HostSettings settings;
+    settings.program_name = surroundings.program_name;
+    settings.kind = host_kind(surroundings);
+    if (settings.kind == HostKind::window) settings.display = surroundings.display;
+    const std::string keys = surroundings.variable("DOSVGA_KEYS");
+    if (!keys.empty()) settings.key_script = parse_key_script(keys);
+    settings.shot_path = surroundings.variable("DOSVGA_SHOT");
+    settings.record_path = surroundings.variable("DOSVGA_RECORD");
+    if (!settings.record_path.empty()) settings.record_format = record_format(settings.record_path);
+    const std::string speed_text = surroundings.variable("DOSVGA_SPEED");
+    if (!speed_text.empty()) settings.speed = speed(speed_text);
+    settings.terminal_pictures = terminal_pictures(surroundings.variable("DOSVGA_TERMINAL"));
+    return settings;
+}
+
+std::string Surroundings::variable(const std::string& name) const {
+    const auto found = variables.find(name);
+    return found == variables.end() ? "" : found->second;
+}
+
+std::string program_name(const char* argv0) {
+    const std::string path = argv0 ? argv0 : "dosvga";
+    return path.substr(path.rfind('/') + 1);
+}
+
+Surroundings current_surroundings(const char* argv0) {
+    Surroundings surroundings;
+    surroundings.program_name = program_name(argv0);
+    for (const char* name : known_variables) {
+        if (const char* value = std::getenv(name)) surroundings.variables[name] = value;
+    }
+    surroundings.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
+    return surroundings;
+}
+
+}  // namespace host

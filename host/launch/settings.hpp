@@ -1,0 +1,33 @@
+#pragma once
+// The launcher's settings, all from DOSVGA_* environment variables, checked before the run.
+#include <map>
+#include <string>
+
+#include "host/host.hpp"
+#include "host/launch/display_reach.hpp"
+
+namespace host {
+
+// The variables the launcher reads (empty values count as unset) and whether standard
+// output is a terminal; `program_name` is argv[0] without its directory.
+struct Surroundings {
+    std::string program_name;
+    std::map<std::string, std::string> variables;
+    bool stdout_is_terminal = false;
+    // The display a window would go to; found only where a window may be chosen.
+    DisplayReach display;
+
+    // The value of the variable `name`; empty when it is unset.
+    std::string variable(const std::string& name) const;
+};
+
+// Throws SettingsError with a one-line message naming the variable.
+HostSettings parse_settings(const Surroundings& surroundings);
+
+// This process's surroundings.
+Surroundings current_surroundings(const char* argv0);
+
+// argv[0] without its directory, as every message names the program.
+std::string program_name(const char* argv0);
+
+}  // namespace host
