@@ -10,6 +10,8 @@ namespace pc {
 
 struct DacEntry {
     uint8_t red = 0, green = 0, blue = 0;  // 6-bit components, 0..63
+
+    bool operator==(const DacEntry&) const = default;
 };
 
 // A 6-bit component as 8 bits over the whole range: c << 2 | c >> 4, so 63 becomes 255. Only the

@@ -19,6 +19,16 @@ Surroundings with(std::map<std::string, std::string> variables, bool terminal = 
     return Surroundings{"firead", std::move(variables), terminal, display};
 }
 
+// The one line a setting of `variable` to `value` is refused with; empty where it is taken.
+std::string refusal(const std::string& variable, const std::string& value) {
+    try {
+        parse_settings(with({{variable, value}}));
+        return "";
+    } catch (const SettingsError& error) {
+        return error.what();
+    }
+}
+
 TEST(Settings, ChoosesTheHost) {
     struct Case {
         std::map<std::string, std::string> variables;
@@ -77,12 +87,7 @@ TEST(Settings, RefusesAnUnknownNameSayingWhichAreKnown) {
          "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty, sixel or cells)"},
     };
     for (const auto& c : cases) {
-        try {
-            parse_settings(with({{c.variable, c.value}}));
-            ADD_FAILURE() << c.variable;
-        } catch (const SettingsError& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+        EXPECT_EQ(refusal(c.variable, c.value), c.message);
     }
 }
 
@@ -117,13 +122,8 @@ TEST(Settings, TheRecordingsFormatFollowsItsName) {
             << t.path;
     }
     for (const char* path : {"a.png", "a.gif.tmp", "a.", "a.webm", "x.gif/a.apng"}) {
-        try {
-            parse_settings(with({{"DOSVGA_RECORD", path}}));
-            ADD_FAILURE() << path;
-        } catch (const SettingsError& error) {
-            EXPECT_EQ(error.what(), "DOSVGA_RECORD: \"" + std::string(path) +
-                                        "\" is neither a .gif nor a .webp name");
-        }
+        EXPECT_EQ(refusal("DOSVGA_RECORD", path), "DOSVGA_RECORD: \"" + std::string(path) +
+                                                      "\" is neither a .gif nor a .webp name");
     }
 }
 
@@ -144,17 +144,11 @@ TEST(Settings, RefusesABadSpeedOrKeyScript) {
                                {"1000000001", true},
                                {"99999999999999999999", true}};
     for (const Refused& r : refused) {
-        try {
-            parse_settings(with({{"DOSVGA_SPEED", r.speed}}));
-            ADD_FAILURE() << r.speed;
-        } catch (const SettingsError& error) {
-            EXPECT_EQ(
-                error.what(),
-                "DOSVGA_SPEED: \"" + std::string(r.speed) +
-                    (r.out_of_range ? "\" is outside 1 to 1000000000 operations per millisecond"
-                                    : "\" is not max or a whole number of operations per "
-                                      "millisecond"));
-        }
+        EXPECT_EQ(refusal("DOSVGA_SPEED", r.speed),
+                  "DOSVGA_SPEED: \"" + std::string(r.speed) +
+                      (r.out_of_range ? "\" is outside 1 to 1000000000 operations per millisecond"
+                                      : "\" is not max or a whole number of operations per "
+                                        "millisecond"));
     }
     for (const char* speed : {"1", "1000000000"}) {
         EXPECT_NO_THROW(parse_settings(with({{"DOSVGA_SPEED", speed}}))) << speed;
@@ -182,12 +176,7 @@ TEST(Settings, RefusedValuesAreEscapedAndCut) {
              "\"... (100002 bytes) is not READ:BYTE (a read number from 1, two hex digits)"},
     };
     for (const auto& c : cases) {
-        try {
-            parse_settings(with({{c.variable, c.value}}));
-            ADD_FAILURE() << c.message;
-        } catch (const SettingsError& error) {
-            EXPECT_EQ(error.what(), c.message);
-        }
+        EXPECT_EQ(refusal(c.variable, c.value), c.message);
     }
 }
 
@@ -216,13 +205,8 @@ TEST(Settings, RefusedValuesShowEveryCharacterAsWhatItIs) {
         {h39 + "\xe2\x80", "\"" + h39 + "\\xe2\"... (41 bytes)"},
     };
     for (const auto& c : cases) {
-        try {
-            parse_settings(with({{"DOSVGA_HOST", c.value}}));
-            ADD_FAILURE() << c.shown;
-        } catch (const SettingsError& error) {
-            EXPECT_EQ(error.what(),
-                      "DOSVGA_HOST: unknown host " + c.shown + " (window, terminal or headless)");
-        }
+        EXPECT_EQ(refusal("DOSVGA_HOST", c.value),
+                  "DOSVGA_HOST: unknown host " + c.shown + " (window, terminal or headless)");
     }
 }
 

@@ -146,12 +146,7 @@ std::string SixelPicture::show(const pc::Frame& frame, const CellArea& area) {
         const int source_line = source_y_[static_cast<size_t>(y)];
         for (size_t x = 0; x < width; ++x) line[x] = frame.picture_at(source_x_[x], source_line);
     }
-    const bool everything =
-        shown_.size() != next_.size() ||
-        !std::equal(shown_dac_.begin(), shown_dac_.end(), frame.dac.begin(),
-                    [](const pc::DacEntry& a, const pc::DacEntry& b) {
-                        return a.red == b.red && a.green == b.green && a.blue == b.blue;
-                    });
+    const bool everything = shown_.size() != next_.size() || shown_dac_ != frame.dac;
     // Each row of cells whose pixels changed, runs of them as one image each.
     const int cell_height = area.cell_height;
     const auto row_changed = [&](int row) {
