@@ -175,17 +175,23 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
                             window + " " + run.resized);
     }
     // Paused between two refreshes, the machine may have drawn more than was shown; one refresh
-    // forward (Ctrl+F10) pauses it right after a refresh.
-    if (run.paused) e2e::type_into(display.name(), window, "ctrl+F10");
+    // forward (Ctrl+F10) pauses it right after a refresh, which shows something new.
+    e2e::Screen paused_at;
+    if (run.paused) {
+        paused_at = e2e::capture(display.name());
+        e2e::type_into(display.name(), window, "ctrl+F10");
+    }
     // The picture is complete once two looks a second apart see the same screen (and, unless
-    // the end is held, not the one the terminal opened with).
+    // the end is held, not the one the terminal opened with; after a step, not the one before
+    // it, however slowly a loaded machine shows it).
     e2e::Screen screen, before;
     ASSERT_TRUE(e2e::await(
         [&] {
             before = screen;
             screen = e2e::capture(display.name());
             return !before.rgb.empty() && screen.rgb == before.rgb &&
-                   (held || screen.rgb != empty.rgb);
+                   (held || screen.rgb != empty.rgb) &&
+                   (!run.paused || screen.rgb != paused_at.rgb);
         },
         std::chrono::seconds(60), std::chrono::seconds(1)));
     // Held or waiting, the program ends with the next key; paused, it takes none.
