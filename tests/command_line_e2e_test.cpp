@@ -48,9 +48,10 @@ TEST(CommandLine, HelpDescribesTheProgramAndStartsNothing) {
         for (const char* section : {"\nOptions:\n", "\nEnvironment:\n", "\nExit status:\n"}) {
             EXPECT_NE(out.find(section), std::string::npos) << program << section;
         }
-        for (const char* row : {"\n  DOSVGA_HOST  ", "\n  DOSVGA_KEYS  ", "\n  DOSVGA_SHOT  ",
-                                "\n  DOSVGA_RECORD  ", "\n  DOSVGA_SPEED  ",
-                                "\n  DOSVGA_TERMINAL  ", "\n  0    ", "\n  2    ", "\n  130  "}) {
+        for (const char* row :
+             {"\n  DOSVGA_HOST  ", "\n  DOSVGA_KEYS  ", "\n  DOSVGA_SHOT  ", "\n  DOSVGA_RECORD  ",
+              "\n  DOSVGA_SPEED  ", "\n  DOSVGA_TERMINAL  ", "\n  Alt+Enter ", "\n  Ctrl+F5 ",
+              "\n  Ctrl+F11 ", "\n  0    ", "\n  2    ", "\n  130  "}) {
             EXPECT_NE(out.find(row), std::string::npos) << program << ": no" << row;
         }
         size_t start = 0;

@@ -17,6 +17,7 @@ using testsupport::Picture;
 
 struct PageRun {
     std::string title, status, console, problem, download;
+    std::string esc_offered;  // "false" once the Esc button is off
     std::string placed;  // the canvas: "WxH yes" when a whole-number enlargement, else "WxH no"
     std::string output;  // everything the driver printed, for failure messages
 };
@@ -72,6 +73,7 @@ PageRun run_page(const std::string& program, const std::string& settings,
     run.problem = json_field(run.output, "problem").value_or("");
     run.download = json_field(run.output, "download").value_or("");
     run.placed = json_field(run.output, "placed").value_or("");
+    run.esc_offered = json_field(run.output, "escOffered").value_or("");
     return run;
 }
 
@@ -116,6 +118,7 @@ TEST_P(WebPageRun, EndsAsTheNativeProgramWithTheSameScreenshot) {
     EXPECT_EQ(page.console, native.out);
     EXPECT_EQ(page.problem, "");
     EXPECT_EQ(page.download, std::string(scripted.program) + ".png");
+    EXPECT_EQ(page.esc_offered, "false") << "an Esc button with nothing left to take it";
 
     const Picture expected = shared(testsupport::read_png(native_shot));
     const Picture shown = testsupport::read_png(page_shot);

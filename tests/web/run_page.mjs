@@ -72,6 +72,7 @@ try {
     download: document.getElementById('shot').download,
     placed: ((screen) => screen.dataset.placed + ' ' + screen.dataset.exact)(
       document.getElementById('screen')),
+    escOffered: String(!document.getElementById('esc').disabled),
   })`);
   if (options.shot && report.shot.startsWith('data:image/png;base64,')) {
     writeFileSync(options.shot, Buffer.from(report.shot.split(',')[1], 'base64'));
