@@ -1,8 +1,8 @@
 // What a run of a program (firead or sinetrail, as the executable is built) sends out: the
 // bytes the terminal host writes for each refresh it paints, at 80 x 25 and 200 x 60 cells in
-// true colour and in 256 colours, as kitty graphics in two window sizes and as sixels, and the
-// size of a GIF recording of the same run. The run is headless and as fast as the machine goes;
-// emulated time is what it would be on a PC.
+// true colour and in 256 colours, as kitty graphics in two window sizes (enlarged here, and by
+// the terminal) and as sixels, and the size of a GIF recording of the same run. The run is
+// headless and as fast as the machine goes; emulated time is what it would be on a PC.
 //   host/firead_output_bench [seconds] [recording.gif]   (default: 60 s, a temporary file)
 //   host/sinetrail_output_bench [seconds] [recording.gif]
 #include <sys/resource.h>
@@ -36,7 +36,7 @@ struct Sizes {
         size_t total = 0;
         for (size_t size : sorted) total += size;
         std::printf(
-            "%-31s %8.0f bytes per painted refresh, median %6zu (%zu painted)\n", name,
+            "%-34s %8.0f bytes per painted refresh, median %6zu (%zu painted)\n", name,
             sorted.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(sorted.size()),
             sorted.empty() ? 0 : sorted[sorted.size() / 2], sorted.size());
     }
@@ -128,11 +128,16 @@ int main(int argc, char** argv) {
     };
     // Cells of 10 x 20 pixels: 170 x 65 of them hold firead's picture enlarged 5 x 6 times and
     // sinetrail's sharp fit, 128 x 48 firead's sharp fit and sinetrail's picture enlarged twice.
-    std::vector<PictureCount> pictures(3);
+    // kitty itself is also left to enlarge the picture where that is exact.
+    std::vector<PictureCount> pictures(5);
     pictures[0] = {"kitty 1700 x 1300", {170, 65, 10, 20}};
     pictures[1] = {"kitty 1280 x 960", {128, 48, 10, 20}};
-    pictures[2] = {"sixel 1700 x 1300", {170, 66, 10, 20}};
-    pictures[2].sixels = true;
+    pictures[2] = {"kitty 1700 x 1300, kitty enlarges", {170, 65, 10, 20}};
+    pictures[3] = {"kitty 1280 x 960, kitty enlarges", {128, 48, 10, 20}};
+    pictures[4] = {"sixel 1700 x 1300", {170, 66, 10, 20}};
+    pictures[2].kitty.let_terminal_enlarge(true);
+    pictures[3].kitty.let_terminal_enlarge(true);
+    pictures[4].sixels = true;
     pc::Machine& machine = pc::the_pc();
     machine.reset();
     machine.set_key_script(*settings.key_script);

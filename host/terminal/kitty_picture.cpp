@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "host/picture/indexed_png.hpp"
@@ -30,7 +32,51 @@ std::string deflated(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
+// One side of an image the terminal stretches `repeat` times over whole cells of `cell` pixels,
+// at most `cells` of them, for a picture `length` pixels long to be shown from `from` or a
+// little before: the first cell and how many, and in image pixels the margin before the
+// picture and the whole length. None where the cells run out.
+struct WholeCells {
+    int first = 0, count = 0, margin = 0, length = 0;
+};
+
+std::optional<WholeCells> whole_cells(int from, int length, int repeat, int cell, int cells) {
+    // The fewest pixels that are both whole cells and whole enlarged picture pixels.
+    const long unit = std::lcm(long{cell}, long{repeat});
+    for (int first = from / cell; first >= 0; --first) {
+        const int margin = (from - first * cell) / repeat;
+        const long span = (long{margin + length} * repeat + unit - 1) / unit * unit;
+        if (first + span / cell <= cells) {
+            return WholeCells{first, static_cast<int>(span / cell), margin,
+                              static_cast<int>(span / repeat)};
+        }
+    }
+    return std::nullopt;
+}
+
+// The side of the largest square blocks of one colour (of 2, 4 or 8 pixels, from the corner)
+// that `frame`'s picture is made of; 1 where it is not.
+int block_size(const pc::Frame& frame) {
+    const int width = frame.width, height = frame.picture_height();
+    int block = 1;
+    for (int side = 2; side <= 8 && width % side == 0 && height % side == 0; side *= 2) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (frame.picture_at(x, y) != frame.picture_at(x - x % side, y - y % side)) {
+                    return block;
+                }
+            }
+        }
+        block = side;
+    }
+    return block;
+}
+
 }  // namespace
+
+bool enlarges_exactly(std::string_view name) {
+    return name.starts_with("kitty(");
+}
 
 std::string base64(std::string_view bytes) {
     static constexpr char digits[] =
@@ -73,30 +119,73 @@ void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {
     const auto pixels = [](int cells, int cell_size) {
         return static_cast<int>(std::min<long>(largest_side, long{cells} * cell_size));
     };
-    placement_ =
-        fit_picture(frame.width, frame.picture_height(), pixels(area.columns, area.cell_width),
-                    pixels(area.rows, area.cell_height));
-    const size_t size =
-        static_cast<size_t>(placement_.width) * static_cast<size_t>(placement_.height);
-    picture_.assign(size, 0);
+    placement_ = fit_picture(picture_width_, picture_height_, pixels(area.columns, area.cell_width),
+                             pixels(area.rows, area.cell_height));
+    // Enlarged here: the image is the placed picture.
+    layout_ = {placement_.width, placement_.height, placement_};
+    layout_.picture.x = layout_.picture.y = 0;
+    layout_.column = placement_.x / area.cell_width;
+    layout_.row = placement_.y / area.cell_height;
+    layout_.x_offset = placement_.x % area.cell_width;
+    layout_.y_offset = placement_.y % area.cell_height;
+    const bool blocks_count = terminal_enlarges_ && placement_.exact;
+    block_ = blocks_count ? block_size(frame) : 1;
+    image_block_ = 1;
+    // Larger blocks need more cells to come out whole; smaller ones are tried where they run out.
+    for (int block = block_; blocks_count && block >= 1; block /= 2) {
+        const auto across = whole_cells(placement_.x, picture_width_ / block,
+                                        placement_.repeat_x * block, area.cell_width, area.columns);
+        const auto down = whole_cells(placement_.y, picture_height_ / block,
+                                      placement_.repeat_y * block, area.cell_height, area.rows);
+        if (across && down) {
+            image_block_ = block;
+            Placement own_size;
+            own_size.x = across->margin;
+            own_size.y = down->margin;
+            own_size.width = picture_width_ / block;
+            own_size.height = picture_height_ / block;
+            own_size.exact = true;
+            layout_ = {across->length, down->length, own_size, across->first, down->first, 0, 0,
+                       across->count,  down->count};
+            break;
+        }
+    }
+    const size_t size = static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height);
+    image_.assign(size, 0);
     indices_.assign(placement_.exact ? size : 0, 0);
     scaler_.invalidate();
     index_scaler_.invalidate();
 }
 
 void KittyPicture::draw(const pc::Frame& frame) {
-    Placement at_origin = placement_;
-    at_origin.x = at_origin.y = 0;
+    const pc::Frame& picture = image_block_ > 1 ? of_blocks(frame) : frame;
     const auto onto = [&](std::vector<uint32_t>& pixels) {
-        return Surface{pixels.data(), placement_.width, placement_.height, placement_.width};
+        return Surface{pixels.data(), layout_.width, layout_.height, layout_.width};
     };
     std::array<uint32_t, 256> colours;
     for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::rgb888(frame.dac[i]);
-    scaler_.draw(frame, colours, at_origin, onto(picture_), 0);
+    scaler_.draw(picture, colours, layout_.picture, onto(image_), 0);
     if (placement_.exact) {
         for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i);
-        index_scaler_.draw(frame, colours, at_origin, onto(indices_), 0);
+        index_scaler_.draw(picture, colours, layout_.picture, onto(indices_), 0);
     }
+}
+
+const pc::Frame& KittyPicture::of_blocks(const pc::Frame& frame) {
+    if (!blocks_) blocks_ = std::make_unique<pc::Frame>();
+    pc::Frame& blocks = *blocks_;
+    blocks.width = static_cast<uint16_t>(frame.width / image_block_);
+    blocks.height = static_cast<uint16_t>(frame.picture_height() / image_block_);
+    blocks.lines_doubled = false;
+    blocks.graphics = frame.graphics;
+    blocks.dac = frame.dac;
+    for (int y = 0; y < blocks.height; ++y) {
+        for (int x = 0; x < blocks.width; ++x) {
+            blocks.pixels[static_cast<size_t>(y * blocks.width + x)] =
+                frame.picture_at(x * image_block_, y * image_block_);
+        }
+    }
+    return blocks;
 }
 
 std::vector<KittyPicture::Rectangle> KittyPicture::changed(
@@ -104,16 +193,16 @@ std::vector<KittyPicture::Rectangle> KittyPicture::changed(
     // Changed lines closer than this share a rectangle: a rectangle of its own costs more than
     // the unchanged lines between.
     constexpr int joined_gap = 16;
-    const auto width = static_cast<size_t>(placement_.width);
+    const auto width = static_cast<size_t>(layout_.width);
     std::vector<Rectangle> parts;
     int right = -1;  // of the last part, its last column
-    for (int y = 0; y < placement_.height; ++y) {
-        const uint32_t* now = picture_.data() + static_cast<size_t>(y) * width;
+    for (int y = 0; y < layout_.height; ++y) {
+        const uint32_t* now = image_.data() + static_cast<size_t>(y) * width;
         const uint32_t* before = shown.data() + static_cast<size_t>(y) * width;
         const auto first = std::mismatch(now, now + width, before).first;
         if (first == now + width) continue;
         const int left = static_cast<int>(first - now);
-        int last = placement_.width - 1;
+        int last = layout_.width - 1;
         while (now[last] == before[last]) --last;
         if (parts.empty() || y - (parts.back().y + parts.back().height) > joined_gap) {
             parts.push_back({left, y, 0, 0});
@@ -129,30 +218,49 @@ std::vector<KittyPicture::Rectangle> KittyPicture::changed(
 
 std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
                                   std::string& format) const {
-    const auto width = static_cast<size_t>(placement_.width);
+    const auto width = static_cast<size_t>(layout_.width);
     const auto at = [&](int x, int y) {
         return static_cast<size_t>(part.y + y) * width + static_cast<size_t>(part.x + x);
     };
     // The size is given for a PNG too: a frame's edit without it covers the whole frame, and
     // a smaller PNG is then stretched over it.
-    const std::string size =
-        ",s=" + std::to_string(part.width) + ",v=" + std::to_string(part.height);
-    const auto deflated_rgb = [&] {
-        std::vector<uint8_t> rgb;
-        rgb.reserve(3 * static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+    std::string size = ",s=";
+    size += std::to_string(part.width);
+    size += ",v=";
+    size += std::to_string(part.height);
+    const Placement& picture = layout_.picture;
+    const bool with_margins = part.x < picture.x || part.y < picture.y ||
+                              part.x + part.width > picture.x + picture.width ||
+                              part.y + part.height > picture.y + picture.height;
+    // Deflated RGB, or RGBA with what lies outside the picture transparent.
+    const auto deflated_pixels = [&](bool alpha) {
+        std::vector<uint8_t> bytes;
+        bytes.reserve((alpha ? 4 : 3) * static_cast<size_t>(part.width) *
+                      static_cast<size_t>(part.height));
         for (int y = 0; y < part.height; ++y) {
             for (int x = 0; x < part.width; ++x) {
-                const uint32_t pixel = picture_[at(x, y)];
-                rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-                rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-                rgb.push_back(static_cast<uint8_t>(pixel));
+                const uint32_t pixel = image_[at(x, y)];
+                bytes.push_back(static_cast<uint8_t>(pixel >> 16));
+                bytes.push_back(static_cast<uint8_t>(pixel >> 8));
+                bytes.push_back(static_cast<uint8_t>(pixel));
+                if (alpha) {
+                    const int image_x = part.x + x, image_y = part.y + y;
+                    const bool inside = image_x >= picture.x && image_y >= picture.y &&
+                                        image_x < picture.x + picture.width &&
+                                        image_y < picture.y + picture.height;
+                    bytes.push_back(inside ? 0xFF : 0);
+                }
             }
         }
-        return deflated(rgb);
+        return deflated(bytes);
     };
+    if (with_margins) {
+        format = "f=32,o=z" + size;
+        return base64(deflated_pixels(true));
+    }
     if (!placement_.exact) {
         format = "f=24,o=z" + size;
-        return base64(deflated_rgb());
+        return base64(deflated_pixels(false));
     }
     IndexedImage image;
     image.width = part.width;
@@ -173,7 +281,7 @@ std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
     const std::string png = indexed_png_bytes(image, PngPacking::smallest);
     // A small rectangle can cost less as deflated RGB than as a PNG with its chunks and palette.
     if (static_cast<size_t>(part.width) * static_cast<size_t>(part.height) <= small_part) {
-        std::string rgb = deflated_rgb();
+        std::string rgb = deflated_pixels(false);
         if (rgb.size() < png.size()) {
             format = "f=24,o=z" + size;
             return base64(rgb);
@@ -184,37 +292,52 @@ std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
 }
 
 std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
+    // A picture whose blocks change size is sent anew where the terminal enlarges it.
+    std::string replaced;
     if (shown_ == 0 || area.columns != area_.columns || area.rows != area_.rows ||
         area.cell_width != area_.cell_width || area.cell_height != area_.cell_height ||
-        frame.width != picture_width_ || frame.picture_height() != picture_height_) {
+        frame.width != picture_width_ || frame.picture_height() != picture_height_ ||
+        (terminal_enlarges_ && placement_.exact && block_size(frame) != block_)) {
         place(frame, area);
-        shown_ = 0;
+        // The image on show goes first, and its frames with it: sent again under the same id,
+        // they would stay and be shown.
+        if (shown_ != 0) replaced = erase();
     }
-    if (placement_.width <= 0 || placement_.height <= 0) return {};
+    if (placement_.width <= 0 || placement_.height <= 0) return replaced;
     draw(frame);
     std::string format;
     std::string out = "\x1b[?2026h";
+    out += replaced;
     if (shown_ == 0) {
-        // The whole picture, at the cell its corner lies in and where in that cell; then the
-        // two frames edited from here on, made as copies of it (each from one pixel the same).
-        const Rectangle whole{0, 0, placement_.width, placement_.height};
+        // The whole image, at the cell its corner lies in and where in that cell, or stretched
+        // over its cells; then the two frames edited from here on, made as copies of it (each
+        // from one pixel of the picture the same).
+        const Rectangle whole{0, 0, layout_.width, layout_.height};
         const std::string payload = encoded(frame, whole, format);
-        out += "\x1b[" + std::to_string(placement_.y / area.cell_height + 1) + ";" +
-               std::to_string(placement_.x / area.cell_width + 1) + "H";
-        out += kitty_command("a=T,i=" + std::string(image_id) + ",p=1,q=2,C=1," + format +
-                                 ",X=" + std::to_string(placement_.x % area.cell_width) +
-                                 ",Y=" + std::to_string(placement_.y % area.cell_height),
-                             payload);
-        const std::string corner = base64(std::string_view(
-            reinterpret_cast<const char*>(std::array<uint8_t, 3>{
-                static_cast<uint8_t>(picture_[0] >> 16), static_cast<uint8_t>(picture_[0] >> 8),
-                static_cast<uint8_t>(picture_[0])}
-                                              .data()),
-            3));
+        out += "\x1b[" + std::to_string(layout_.row + 1) + ";" +
+               std::to_string(layout_.column + 1) + "H";
+        std::string keys = "a=T,i=" + std::string(image_id) + ",p=1,q=2,C=1," + format;
+        if (layout_.columns > 0) {
+            keys += ",c=" + std::to_string(layout_.columns) + ",r=" + std::to_string(layout_.rows);
+        } else {
+            keys +=
+                ",X=" + std::to_string(layout_.x_offset) + ",Y=" + std::to_string(layout_.y_offset);
+        }
+        out += kitty_command(keys, payload);
+        const Placement& picture = layout_.picture;
+        const uint32_t corner_pixel =
+            image_[static_cast<size_t>(picture.y) * static_cast<size_t>(layout_.width) +
+                   static_cast<size_t>(picture.x)];
+        const std::array<uint8_t, 3> corner_rgb{static_cast<uint8_t>(corner_pixel >> 16),
+                                                static_cast<uint8_t>(corner_pixel >> 8),
+                                                static_cast<uint8_t>(corner_pixel)};
+        const std::string corner = base64(
+            std::string_view(reinterpret_cast<const char*>(corner_rgb.data()), corner_rgb.size()));
         for (int copy = 0; copy < 2; ++copy) {
-            out +=
-                kitty_command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1", corner);
-            frames_[static_cast<size_t>(copy)] = picture_;
+            out += kitty_command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
+                                     std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
+                                 corner);
+            frames_[static_cast<size_t>(copy)] = image_;
         }
         shown_ = 1;
     } else {
@@ -232,7 +355,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         }
         out += kitty_command("a=a,i=" + std::string(image_id) + ",q=2,c=" + std::to_string(target),
                              {});
-        edited = picture_;
+        edited = image_;
         shown_ = target;
     }
     out += "\x1b[?2026l";

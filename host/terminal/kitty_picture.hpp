@@ -1,12 +1,16 @@
 #pragma once
 // The exact picture through the kitty graphics protocol: fitted at 4:3 into the terminal's
 // pixels as the window fits it (each picture pixel a whole block where a whole-number
-// enlargement fits, the sharp fit otherwise), enlarged here. The picture is sent whole once, as
-// an image whose root frame stays as sent; after that each refresh that changes it edits only
-// the changed rectangles of one of two further frames, the one not shown, and shows that one.
+// enlargement fits, the sharp fit otherwise). A terminal known to enlarge exactly is sent the
+// picture at its own size (a picture made of square blocks of one colour, one pixel a block),
+// with transparent margins that take it to whole cells, and stretches it over those cells; any
+// other is sent it enlarged here. The picture is sent whole once, as an image whose root frame
+// stays as sent; after that each refresh that changes it edits only the changed rectangles of
+// one of two further frames, the one not shown, and shows that one.
 // Editing the frame on show in place is not always drawn again; switching frames is.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +25,14 @@ struct CellArea {
     int cell_width = 0, cell_height = 0;  // pixels
 };
 
+// Whether the terminal that names itself `name` (its answer to XTVERSION) shows a picture
+// stretched over cells a whole number of times larger by repeating its pixels, as measured.
+bool enlarges_exactly(std::string_view name);
+
 class KittyPicture {
   public:
+    // Whether the terminal is left to enlarge the picture where that is exact; not at first.
+    void let_terminal_enlarge(bool enlarge) { terminal_enlarges_ = enlarge; }
     // The bytes that show `frame` over `area`; empty when it shows what is shown already.
     std::string show(const pc::Frame& frame, const CellArea& area);
     // The bytes that delete the picture and free its data; the next show sends it whole.
@@ -32,23 +42,42 @@ class KittyPicture {
     struct Rectangle {
         int x = 0, y = 0, width = 0, height = 0;
     };
-    // Fits the picture into `area` anew (and, after a change of mode, a picture of another size).
+    // The image sent, and where it goes.
+    struct Layout {
+        int width = 0, height = 0;
+        Placement picture;  // where in the image the picture is drawn
+        // The cell the image's corner lies in, from 0, and the pixel it starts at in there; the
+        // cells the terminal stretches it over (0: it shows the image at its own size).
+        int column = 0, row = 0, x_offset = 0, y_offset = 0;
+        int columns = 0, rows = 0;
+    };
+    // Fits the picture into `area` anew (and, after a change of mode, a picture of another size);
+    // where the terminal enlarges it, each of its blocks one pixel of the image (or part of a
+    // block, where the cells do not come out whole).
     void place(const pc::Frame& frame, const CellArea& area);
-    // The picture now, into picture_ (and, where it is enlarged exactly, its DAC indices into
+    // The picture now, into image_ (and, where it is enlarged exactly, its DAC indices into
     // indices_).
     void draw(const pc::Frame& frame);
-    // Where picture_ differs from `shown`, as rectangles of lines near one another, top down;
+    // `frame`'s picture, one pixel for each block of image_block_ x image_block_ pixels.
+    const pc::Frame& of_blocks(const pc::Frame& frame);
+    // Where image_ differs from `shown`, as rectangles of lines near one another, top down;
     // none where it does not.
     std::vector<Rectangle> changed(const std::vector<uint32_t>& shown) const;
-    // The rectangle of the picture as a payload and the keys that say its format: an indexed
-    // PNG where the picture is enlarged exactly, else deflated RGB.
+    // The rectangle of the image as a payload and the keys that say its format: an indexed PNG
+    // where the picture is enlarged exactly, else deflated RGB; deflated RGBA, the margins
+    // transparent, where the rectangle reaches beyond the picture.
     std::string encoded(const pc::Frame& frame, const Rectangle& part, std::string& format) const;
 
+    bool terminal_enlarges_ = false;
     PictureScaler scaler_, index_scaler_;
     CellArea area_;
     int picture_width_ = 0, picture_height_ = 0;  // of the frame the placement is for
-    Placement placement_;
-    std::vector<uint32_t> picture_, indices_;
+    Placement placement_;                         // in the terminal's pixels
+    Layout layout_;
+    int block_ = 1;        // of the picture the layout was made for, where that counts
+    int image_block_ = 1;  // picture pixels a side for one pixel of the image
+    std::unique_ptr<pc::Frame> blocks_;  // the picture a pixel a block, where it is sent so
+    std::vector<uint32_t> image_, indices_;
     // What the second and third frames hold; 0 where nothing is placed, else the frame shown.
     std::array<std::vector<uint32_t>, 2> frames_;
     int shown_ = 0;

@@ -78,4 +78,52 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
         << refit.substr(0, 80);
 }
 
+// kitty itself enlarges exactly: it gets the picture at its own size, a pixel for each block of
+// one colour, padded with transparent margins to whole cells and stretched over them.
+TEST(KittyPicture, TheTerminalEnlargesWhatItCanExactlyOverWholeCells) {
+    EXPECT_TRUE(host::enlarges_exactly("kitty(0.26.5)"));
+    EXPECT_FALSE(host::enlarges_exactly("XTerm(379)"));
+    EXPECT_FALSE(host::enlarges_exactly(""));
+    auto frame = std::make_unique<pc::Frame>();
+    frame->width = 320;
+    frame->height = 400;
+    frame->lines_doubled = true;
+    frame->graphics = true;
+    frame->pixels.fill(0);
+    frame->dac[1] = {63, 0, 0};
+    const auto paint = [&](int x, int y, int size) {
+        for (int line = 2 * y; line < 2 * (y + size); ++line) {
+            for (int column = x; column < x + size; ++column) {
+                frame->pixels[static_cast<size_t>(line * 320 + column)] = 1;
+            }
+        }
+    };
+    paint(0, 0, 4);
+    // 170 x 65 cells of 10 x 20 pixels: 320 x 200 enlarged 5 x 6 times at 50, 50, each 4 x 4
+    // block one pixel, 20 x 24 screen pixels: 80 x 50 over 160 x 60 cells, none left over.
+    const host::CellArea area{170, 65, 10, 20};
+    host::KittyPicture picture;
+    picture.let_terminal_enlarge(true);
+    const std::string first = picture.show(*frame, area);
+    EXPECT_NE(first.find("\x1b[3;6H\x1b_Ga=T,i=1,p=1,q=2,C=1,f=24,o=z,s=80,v=50,c=160,r=60,"),
+              std::string::npos)
+        << testing::PrintToString(first.substr(0, 90));
+    paint(8, 4, 4);
+    const std::string edit = picture.show(*frame, area);
+    EXPECT_NE(edit.find("\x1b_Ga=f,i=1,q=2,r=2,x=2,y=1,f=24,o=z,s=1,v=1,"), std::string::npos)
+        << testing::PrintToString(edit.substr(0, 90));
+    // A pixel alone: no blocks any more, so the picture is deleted and sent anew, a pixel a
+    // pixel, with a transparent line below (6 screen pixels a pixel, 20 a cell, so 210 lines).
+    paint(13, 7, 1);
+    const std::string anew = picture.show(*frame, area);
+    EXPECT_EQ(anew.rfind("\x1b[?2026h\x1b_Ga=d,d=I,i=1,q=2,m=0\x1b\\\x1b[3;6H\x1b_Ga=T,i=1,p=1,q=2,"
+                         "C=1,f=32,o=z,s=320,v=210,c=160,r=63,",
+                         0),
+              0u)
+        << testing::PrintToString(anew.substr(0, 120));
+    // Fitted sharply, it is enlarged here as for any terminal.
+    EXPECT_NE(picture.show(*frame, {101, 50, 10, 20}).find("a=T,i=1,p=1,q=2,C=1,f=24,o=z,s=1010,"),
+              std::string::npos);
+}
+
 }  // namespace

@@ -69,6 +69,7 @@ class TerminalHost final : public RealTimeHost {
             answers_ = ask_terminal(STDIN_FILENO, output_fd, push_title);
             title_pushed_ = answers_.asked;
             sixel_picture_.set_largest(answers_.sixel_width, answers_.sixel_height);
+            kitty_picture_.let_terminal_enlarge(enlarges_exactly(answers_.name));
             way_ = answers_.kitty_graphics ? TerminalPictures::kitty
                    : answers_.sixel        ? TerminalPictures::sixel
                                            : TerminalPictures::cells;

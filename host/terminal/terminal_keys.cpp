@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+#include "host/terminal/terminal_query.hpp"
+
 namespace host {
 namespace {
 
@@ -107,9 +109,9 @@ std::vector<TerminalKey> TerminalKeyReader::feed(std::string_view bytes) {
             continue;
         }
         const char introducer = in[i + 1];
-        // The terminal's answer to the graphics query, arriving after the start stopped waiting
-        // for it: read and dropped.
-        if (in.substr(i + 1, 2) == "_G") {
+        // The terminal's answers to the graphics query and to its name, arriving after the
+        // start stopped waiting for them: read and dropped.
+        if (in.substr(i + 1, 2) == "_G" || in.substr(i, name_opening.size()) == name_opening) {
             const size_t end = in.find("\x1b\\", i + 3);
             if (end == std::string_view::npos) break;  // the rest is still to come
             i = end + 2;

@@ -38,12 +38,15 @@ TEST(TerminalKeys, BytesAndSequencesBecomePcKeys) {
 
 TEST(TerminalKeys, LateAnswersToTheStartsQueriesAreNoKeys) {
     host::TerminalKeyReader reader;
-    EXPECT_EQ(reader.feed("a\x1b_Gi=31;OK\x1b\\b\x1b[?62;4c\x1b[?2;0;1000;1000S\x1b[6;18;9tc"),
-              (Keys{{0x1E}, {0x30}, {0x2E}}));
+    EXPECT_EQ(reader.feed("a\x1b_Gi=31;OK\x1b\\b\x1b[?62;4c\x1b[?2;0;1000;1000S\x1b[6;18;9tc"
+                          "\x1bP>|kitty(0.26.5)\x1b\\e"),
+              (Keys{{0x1E}, {0x30}, {0x2E}, {0x12}}));
     // Split between reads, as a slow connection delivers it.
     EXPECT_EQ(reader.feed("\x1b_Gi=31;"), Keys{});
     EXPECT_EQ(reader.feed("OK\x1b\\\x1b[?6"), Keys{});
-    EXPECT_EQ(reader.feed("2;4cd"), (Keys{{0x20}}));
+    EXPECT_EQ(reader.feed("2;4cd\x1bP>|XTerm("), (Keys{{0x20}}));
+    // Alt+Shift+P typed after it is a key all the same.
+    EXPECT_EQ(reader.feed("379)\x1b\\\x1bP"), (Keys{{0x19, true, false, true}}));
 }
 
 TEST(TerminalKeys, SequenceSplitBetweenReads) {

@@ -48,10 +48,10 @@ bool find_sequence(std::string_view replies, std::string_view opening, char fina
 }  // namespace
 
 // A 1 x 1 RGB picture queried (a=q: checked, never stored or shown), then CSI 16 t for the
-// cell size in pixels, the largest sixel image (XTSMGRAPHICS), then the primary device
-// attributes.
+// cell size in pixels, the largest sixel image (XTSMGRAPHICS), the name and version (XTVERSION),
+// then the primary device attributes.
 const std::string_view terminal_queries =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[c";
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[>0q\x1b[c";
 
 TerminalAnswers read_answers(std::string_view replies) {
     TerminalAnswers answers;
@@ -69,6 +69,13 @@ TerminalAnswers read_answers(std::string_view replies) {
         if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
             answers.sixel_width = size[0];
             answers.sixel_height = size[1];
+        }
+    }
+    if (const size_t start = replies.find(name_opening); start != std::string_view::npos) {
+        const size_t end = replies.find("\x1b\\", start);
+        if (end != std::string_view::npos) {
+            answers.name =
+                replies.substr(start + name_opening.size(), end - start - name_opening.size());
         }
     }
     if (find_sequence(replies, "\x1b[?", 'c', parameters)) {

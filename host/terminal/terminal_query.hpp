@@ -1,7 +1,9 @@
 #pragma once
 // What the terminal can show beyond cells, asked once at the start: one batch of queries, the
-// kitty graphics query, the cell size in pixels, the largest sixel image and the primary device
-// attributes last, whose answer (every terminal gives one) ends the wait.
+// kitty graphics query, the cell size in pixels, the largest sixel image, the terminal's name and
+// version, and the primary device attributes last, whose answer (every terminal gives one) ends
+// the wait.
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -11,12 +13,15 @@ struct TerminalAnswers {
     bool sixel = false;                     // the device attributes include 4
     int cell_width = 0, cell_height = 0;    // pixels; 0 where not told
     int sixel_width = 0, sixel_height = 0;  // the largest sixel image; 0 where not told
+    std::string name;                       // as the terminal names itself: "kitty(0.26.5)"
     bool complete = false;                  // the device attributes arrived
     bool asked = false;                     // the queries were written
 };
 
 // The queries, as written to the terminal.
 extern const std::string_view terminal_queries;
+// What the answer with the terminal's name starts with; it ends with ST.
+inline constexpr std::string_view name_opening = "\x1bP>|";
 
 // Reads the terminal's replies to `terminal_queries`, whatever else (keys) comes between them.
 TerminalAnswers read_answers(std::string_view replies);

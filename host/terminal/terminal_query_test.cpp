@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 TEST(TerminalQuery, AnswersAreReadWhateverComesBetweenThem) {
@@ -32,6 +34,18 @@ TEST(TerminalQuery, AnswersAreReadWhateverComesBetweenThem) {
         EXPECT_EQ(answers.cell_width, c.cell_width) << testing::PrintToString(c.replies);
         EXPECT_EQ(answers.cell_height, c.cell_height) << testing::PrintToString(c.replies);
         EXPECT_EQ(answers.complete, c.complete) << testing::PrintToString(c.replies);
+    }
+}
+
+TEST(TerminalQuery, TheTerminalsName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"\x1b[6;18;9t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", "kitty(0.26.5)"},
+        {"\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4c", "XTerm(379)"},
+        {"\x1bP>|kitty(0.2", ""},  // not all there yet
+        {"\x1b[?62;c", ""},
+    };
+    for (const auto& [replies, name] : cases) {
+        EXPECT_EQ(host::read_answers(replies).name, name) << testing::PrintToString(replies);
     }
 }
 
