@@ -180,6 +180,7 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     const int used_half_rows = std::min(half_rows, static_cast<int>(height / step));
     const int left = (grid.columns - used_columns) / 2;
     const int top = (half_rows - used_half_rows) / 2;
+    grid.rows_below_picture = grid.bottom + (half_rows - top - used_half_rows) / 2;
     // The picture lines or columns half cell i covers: [edges[i], edges[i + 1]), at least one.
     const auto edges = [step](int count, int limit) {
         std::vector<int> at(static_cast<size_t>(count) + 1);

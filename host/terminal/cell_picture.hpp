@@ -37,6 +37,8 @@ struct CellGrid {
     // Where the grid lies on the screen: the cells the screen has beyond it on each side, all
     // black (0: the grid reaches that edge).
     int left = 0, top = 0, right = 0, bottom = 0;
+    // Whole rows of the screen under the picture, black (those of the grid and beyond it).
+    int rows_below_picture = 0;
 
     bool fills_screen() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     bool same_place(const CellGrid& other) const {

@@ -51,14 +51,13 @@ TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
 // in its middle, each half cell one picture pixel at most.
 TEST(CellPicture, AHugeScreenGetsNoMoreCellsThanThePictureHasPixels) {
     const auto frame = testframes::block_frame();  // 320 x 200
+    // The rows under the picture: where a held end can be told.
     struct Case {
-        int columns, rows, grid_columns, grid_rows;
+        int columns, rows, grid_columns, grid_rows, rows_below;
     };
-    const Case cases[] = {{65535, 65535, 320, 100},
-                          {400, 121, 320, 100},
-                          {65535, 25, 320, 25},
-                          {81, 65535, 81, 100},
-                          {80, 25, 80, 25}};
+    const Case cases[] = {
+        {65535, 65535, 320, 100, 32718}, {400, 121, 320, 100, 11}, {65535, 25, 320, 25, 0},
+        {81, 65535, 81, 100, 32755},     {80, 25, 80, 25, 0},      {120, 60, 120, 60, 11}};
     for (const Case& c : cases) {
         const host::CellGrid grid =
             host::sample_cells(*frame, c.columns, c.rows, ColourDepth::true_colour);
@@ -70,6 +69,7 @@ TEST(CellPicture, AHugeScreenGetsNoMoreCellsThanThePictureHasPixels) {
         EXPECT_EQ(grid.top + grid.rows + grid.bottom, c.rows) << size;
         EXPECT_LE(std::abs(grid.left - grid.right), 1) << size;
         EXPECT_LE(std::abs(grid.top - grid.bottom), 1) << size;
+        EXPECT_EQ(grid.rows_below_picture, c.rows_below) << size;
     }
     const host::CellGrid grid = host::sample_cells(*frame, 65535, 65535, ColourDepth::true_colour);
     for (int row = 0; row < 100; ++row) {

@@ -362,6 +362,12 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
     return out;
 }
 
+int KittyPicture::last_row() const {
+    if (placement_.height <= 0 || area_.cell_height <= 0) return -1;
+    if (layout_.rows > 0) return layout_.row + layout_.rows - 1;
+    return layout_.row + (layout_.y_offset + layout_.height - 1) / area_.cell_height;
+}
+
 std::string KittyPicture::erase() {
     shown_ = 0;
     return kitty_command("a=d,d=I,i=" + std::string(image_id) + ",q=2", {});

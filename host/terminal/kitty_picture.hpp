@@ -37,6 +37,8 @@ class KittyPicture {
     std::string show(const pc::Frame& frame, const CellArea& area);
     // The bytes that delete the picture and free its data; the next show sends it whole.
     std::string erase();
+    // The last row of cells the picture covers, from 0; -1 before it is placed.
+    int last_row() const;
 
   private:
     struct Rectangle {

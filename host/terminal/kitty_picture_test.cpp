@@ -43,12 +43,14 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
     // 70 x 28 cells of 10 x 20 pixels: 700 x 560, where 640 x 480 is shown once, at 30, 40.
     const host::CellArea area{70, 28, 10, 20};
     host::KittyPicture picture;
+    EXPECT_EQ(picture.last_row(), -1);
     const std::string first = picture.show(*frame, area);
     EXPECT_EQ(
         first.rfind("\x1b[?2026h\x1b[3;4H\x1b_Ga=T,i=1,p=1,q=2,C=1,f=100,s=640,v=480,X=0,Y=0,", 0),
         0u)
         << testing::PrintToString(first.substr(0, 80));
     EXPECT_EQ(count(first, "\x1b_Ga=f,i=1,q=2,c=1,"), 2u) << "the two frames edited later";
+    EXPECT_EQ(picture.last_row(), 25) << "rows 2 to 25 hold 480 pixels from the third";
     EXPECT_EQ(picture.show(*frame, area), "") << "nothing changed";
 
     struct Step {
@@ -108,6 +110,7 @@ TEST(KittyPicture, TheTerminalEnlargesWhatItCanExactlyOverWholeCells) {
     EXPECT_NE(first.find("\x1b[3;6H\x1b_Ga=T,i=1,p=1,q=2,C=1,f=24,o=z,s=80,v=50,c=160,r=60,"),
               std::string::npos)
         << testing::PrintToString(first.substr(0, 90));
+    EXPECT_EQ(picture.last_row(), 61);
     paint(8, 4, 4);
     const std::string edit = picture.show(*frame, area);
     EXPECT_NE(edit.find("\x1b_Ga=f,i=1,q=2,r=2,x=2,y=1,f=24,o=z,s=1,v=1,"), std::string::npos)

@@ -119,8 +119,12 @@ class TerminalHost final : public RealTimeHost {
         if (started_) set_title(title);
     }
     void show_end(int code) override {
-        set_title(settings().program_name + ": ended with status " + std::to_string(code) +
-                  " (press a key to close)");
+        end_line_ = settings().program_name;
+        end_line_ += ": ended with status ";
+        end_line_ += std::to_string(code);
+        end_line_ += " (press a key to close)";
+        set_title(end_line_);
+        tell_end();
     }
 
     void take_input() override {
@@ -173,17 +177,18 @@ class TerminalHost final : public RealTimeHost {
     void show(const pc::Frame& frame) override {
         owed_ = !output_.try_flush();
         if (owed_) return;
-        // Without the cell size in pixels no picture can be placed, and cells are drawn.
-        if (way_ != TerminalPictures::cells && area_.cell_width > 0 && area_.cell_height > 0) {
+        if (draws_pictures()) {
             output_.add(way_ == TerminalPictures::kitty ? kitty_picture_.show(frame, area_)
                                                         : sixel_picture_.show(frame, area_));
-            output_.try_flush();
-            return;
+        } else {
+            CellGrid next = sample_cells(frame, columns_, rows_, depth_);
+            output_.add(paint_cells(shown_, next, depth_));
+            shown_ = std::move(next);
         }
-        CellGrid next = sample_cells(frame, columns_, rows_, depth_);
-        output_.add(paint_cells(shown_, next, depth_));
         output_.try_flush();
-        shown_ = std::move(next);
+        // Painted anew while held (after a resize, or once the terminal took it), the end is
+        // told again.
+        if (holding()) tell_end();
     }
 
   private:
@@ -197,6 +202,29 @@ class TerminalHost final : public RealTimeHost {
         std::erase_if(title,
                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
         output_.add("\x1b]2;" + title + "\x1b\\");
+        output_.try_flush();
+    }
+
+    // Without the cell size in pixels no picture can be placed, and cells are drawn.
+    bool draws_pictures() const {
+        return way_ != TerminalPictures::cells && area_.cell_width > 0 && area_.cell_height > 0;
+    }
+
+    // The held end, on the terminal's last row too where the picture leaves that free: the
+    // line the title holds, in the middle.
+    void tell_end() {
+        const bool row_free = draws_pictures() ? way_ == TerminalPictures::sixel ||
+                                                     kitty_picture_.last_row() < rows_ - 1
+                                               : shown_.rows_below_picture > 0;
+        if (end_line_.empty() || !row_free) return;
+        const std::string line = end_line_.substr(0, static_cast<size_t>(columns_));
+        std::string out = "\x1b[0m\x1b[";
+        out += std::to_string(rows_);
+        out += ';';
+        out += std::to_string((columns_ - static_cast<int>(line.size())) / 2 + 1);
+        out += 'H';
+        out += line;
+        output_.add(out);
         output_.try_flush();
     }
 
@@ -288,7 +316,8 @@ class TerminalHost final : public RealTimeHost {
 
     bool started_ = false;
     bool title_pushed_ = false;
-    std::string state_;  // the title while the program runs
+    std::string state_;     // the title while the program runs
+    std::string end_line_;  // the title once the end is held
     int input_fd_ = -1;
     ColourDepth depth_ = ColourDepth::true_colour;
     int columns_ = 80, rows_ = 24;
