@@ -8,13 +8,12 @@
 #include <stdexcept>
 
 #include "host/picture/indexed_png.hpp"
+#include "host/terminal/kitty_command.hpp"
 
 namespace host {
 namespace {
 
 constexpr char image_id[] = "1";
-// The payload is cut into chunks of at most this many base64 bytes.
-constexpr size_t chunk_size = 4096;
 // A window wider or higher than this gets the picture fitted into this much of it: more would
 // cost memory and bytes and show nothing more.
 constexpr long largest_side = 4096;
@@ -76,40 +75,6 @@ int block_size(const pc::Frame& frame) {
 
 bool enlarges_exactly(std::string_view name) {
     return name.starts_with("kitty(");
-}
-
-std::string base64(std::string_view bytes) {
-    static constexpr char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16;
-        if (i + 1 < bytes.size())
-            group |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
-        out += digits[group >> 18];
-        out += digits[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[group & 63] : '=';
-    }
-    return out;
-}
-
-std::string kitty_command(const std::string& keys, std::string_view payload) {
-    std::string out;
-    size_t at = 0;
-    do {
-        const std::string_view chunk = payload.substr(at, chunk_size);
-        out += "\x1b_G";
-        out += keys;
-        at += chunk.size();
-        out += at < payload.size() ? ",m=1" : ",m=0";
-        if (!chunk.empty()) out += ';';
-        out += chunk;
-        out += "\x1b\\";
-    } while (at < payload.size());
-    return out;
 }
 
 void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {

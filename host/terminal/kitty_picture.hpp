@@ -85,13 +85,4 @@ class KittyPicture {
     int shown_ = 0;
 };
 
-// Base64 of `bytes`, as the protocol carries its payload.
-std::string base64(std::string_view bytes);
-
-// One command of the protocol: `payload` cut into chunks, each with all of `keys` and m (0 for
-// the last). A frame's edit takes its rectangle from the keys of its last chunk (without them,
-// the whole frame, the data stretched over it), and a chunk with the action but not the frame
-// starts a command of its own; so every chunk carries every key.
-std::string kitty_command(const std::string& keys, std::string_view payload);
-
 }  // namespace host
