@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -57,11 +58,21 @@ std::optional<WholeCells> whole_cells(int from, int length, int repeat, int cell
 // that `frame`'s picture is made of; 1 where it is not.
 int block_size(const pc::Frame& frame) {
     const int width = frame.width, height = frame.picture_height();
+    const auto line = [&](int y) {
+        return frame.pixels.data() +
+               static_cast<size_t>(frame.lines_doubled ? 2 * y : y) * static_cast<size_t>(width);
+    };
     int block = 1;
     for (int side = 2; side <= 8 && width % side == 0 && height % side == 0; side *= 2) {
-        for (int y = 0; y < height; ++y) {
+        // The first line of each band of blocks in runs of `side`, and the band's other lines
+        // as that one.
+        for (int y = 0; y < height; y += side) {
+            const uint8_t* first = line(y);
             for (int x = 0; x < width; ++x) {
-                if (frame.picture_at(x, y) != frame.picture_at(x - x % side, y - y % side)) {
+                if (first[x] != first[x - x % side]) return block;
+            }
+            for (int below = 1; below < side; ++below) {
+                if (std::memcmp(line(y + below), first, static_cast<size_t>(width)) != 0) {
                     return block;
                 }
             }
@@ -122,18 +133,19 @@ void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {
     index_scaler_.invalidate();
 }
 
-void KittyPicture::draw(const pc::Frame& frame) {
+bool KittyPicture::draw(const pc::Frame& frame) {
     const pc::Frame& picture = image_block_ > 1 ? of_blocks(frame) : frame;
     const auto onto = [&](std::vector<uint32_t>& pixels) {
         return Surface{pixels.data(), layout_.width, layout_.height, layout_.width};
     };
     std::array<uint32_t, 256> colours;
     for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::rgb888(frame.dac[i]);
-    scaler_.draw(picture, colours, layout_.picture, onto(image_), 0);
+    const bool changed = !scaler_.draw(picture, colours, layout_.picture, onto(image_), 0).empty();
     if (placement_.exact) {
         for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i);
         index_scaler_.draw(picture, colours, layout_.picture, onto(indices_), 0);
     }
+    return changed;
 }
 
 const pc::Frame& KittyPicture::of_blocks(const pc::Frame& frame) {
@@ -269,7 +281,9 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         if (shown_ != 0) replaced = erase();
     }
     if (placement_.width <= 0 || placement_.height <= 0) return replaced;
-    draw(frame);
+    // After every show the frame on show is the image as drawn: where nothing is drawn anew,
+    // there is nothing to send.
+    const bool drawn_anew = draw(frame);
     std::string format;
     std::string out = "\x1b[?2026h";
     out += replaced;
@@ -308,7 +322,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
     } else {
         const std::vector<uint32_t>& on_show =
             frames_[static_cast<size_t>(shown_ == 1 ? 0 : shown_ - 2)];
-        if (changed(on_show).empty()) return {};
+        if (!drawn_anew || changed(on_show).empty()) return {};
         const int target = shown_ == 2 ? 3 : 2;
         std::vector<uint32_t>& edited = frames_[static_cast<size_t>(target - 2)];
         for (const Rectangle& part : changed(edited)) {

@@ -58,8 +58,8 @@ class KittyPicture {
     // block, where the cells do not come out whole).
     void place(const pc::Frame& frame, const CellArea& area);
     // The picture now, into image_ (and, where it is enlarged exactly, its DAC indices into
-    // indices_).
-    void draw(const pc::Frame& frame);
+    // indices_); whether any of image_ was drawn anew.
+    bool draw(const pc::Frame& frame);
     // `frame`'s picture, one pixel for each block of image_block_ x image_block_ pixels.
     const pc::Frame& of_blocks(const pc::Frame& frame);
     // Where image_ differs from `shown`, as rectangles of lines near one another, top down;
