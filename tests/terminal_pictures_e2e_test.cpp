@@ -114,6 +114,25 @@ bool shown_within(const e2e::Screen& screen, const Pixels& picture, int across, 
     return false;
 }
 
+// The screen once two looks a second apart see the same one, and one that `wanted` takes (a
+// minute at most, however slowly a loaded machine draws); empty where none came.
+template <typename Wanted>
+e2e::Screen settled(const std::string& display, Wanted wanted) {
+    e2e::Screen screen, before;
+    const bool came = e2e::await(
+        [&] {
+            before = screen;
+            screen = e2e::capture(display);
+            return !before.rgb.empty() && screen.rgb == before.rgb && wanted(screen);
+        },
+        std::chrono::seconds(60), std::chrono::seconds(1));
+    return came ? screen : e2e::Screen{};
+}
+
+bool any_screen(const e2e::Screen&) {
+    return true;
+}
+
 // The program started by the shell in the terminal: the process below `root` named `name`.
 pid_t process_below(pid_t root, const std::string& name) {
     std::ifstream children("/proc/" + std::to_string(root) + "/task/" + std::to_string(root) +
@@ -175,25 +194,21 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
                             window + " " + run.resized);
     }
     // Paused between two refreshes, the machine may have drawn more than was shown; one refresh
-    // forward (Ctrl+F10) pauses it right after a refresh, which shows something new.
+    // forward (Ctrl+F10) pauses it right after a refresh, which shows something new. The
+    // terminal may still be drawing the refreshes from before the pause: the screen it settles
+    // on is the one the step must change.
     e2e::Screen paused_at;
     if (run.paused) {
-        paused_at = e2e::capture(display.name());
+        paused_at = settled(display.name(), any_screen);
+        ASSERT_FALSE(paused_at.rgb.empty()) << "the paused screen never settled";
         e2e::type_into(display.name(), window, "ctrl+F10");
     }
-    // The picture is complete once two looks a second apart see the same screen (and, unless
-    // the end is held, not the one the terminal opened with; after a step, not the one before
-    // it, however slowly a loaded machine shows it).
-    e2e::Screen screen, before;
-    ASSERT_TRUE(e2e::await(
-        [&] {
-            before = screen;
-            screen = e2e::capture(display.name());
-            return !before.rgb.empty() && screen.rgb == before.rgb &&
-                   (held || screen.rgb != empty.rgb) &&
-                   (!run.paused || screen.rgb != paused_at.rgb);
-        },
-        std::chrono::seconds(60), std::chrono::seconds(1)));
+    // The picture is complete once the screen settles (unless the end is held, not on the one
+    // the terminal opened with; after a step, not on the one before it).
+    const e2e::Screen screen = settled(display.name(), [&](const e2e::Screen& shown) {
+        return (held || shown.rgb != empty.rgb) && (!run.paused || shown.rgb != paused_at.rgb);
+    });
+    ASSERT_FALSE(screen.rgb.empty()) << "the picture never settled";
     // Held or waiting, the program ends with the next key; paused, it takes none.
     if (run.paused) {
         kill(process_below(terminal.pid(), run.program), SIGTERM);
@@ -243,21 +258,11 @@ TEST(TerminalPictureSuspended, CtrlZDeletesThePictureAndFgSendsItAgain) {
     ASSERT_TRUE(e2e::await([&] { return !e2e::window_id(display.name(), mandala_held).empty(); },
                            std::chrono::seconds(60)));
     const Pixels picture = pixels_of(testsupport::read_png(shot));
-    const auto settled = [&] {
-        e2e::Screen screen, before;
-        e2e::await(
-            [&] {
-                before = screen;
-                screen = e2e::capture(display.name());
-                return !before.rgb.empty() && screen.rgb == before.rgb;
-            },
-            std::chrono::seconds(30), std::chrono::seconds(1));
-        return screen;
-    };
-    EXPECT_TRUE(shown_within(settled(), picture, 5, 6, 0)) << "before Ctrl+Z";
+    EXPECT_TRUE(shown_within(settled(display.name(), any_screen), picture, 5, 6, 0))
+        << "before Ctrl+Z";
     e2e::type_into(display.name(), window, "ctrl+z");
     // The picture's red is gone from the screen.
-    const e2e::Screen stopped = settled();
+    const e2e::Screen stopped = settled(display.name(), any_screen);
     const std::string red = {static_cast<char>(170), 0, 0};
     bool any_red = false;
     for (size_t i = 0; i + 3 <= stopped.rgb.size() && !any_red; i += 3) {
@@ -267,7 +272,7 @@ TEST(TerminalPictureSuspended, CtrlZDeletesThePictureAndFgSendsItAgain) {
     e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool type --window " +
                         window + " fg");
     e2e::type_into(display.name(), window, "Return");
-    EXPECT_TRUE(shown_within(settled(), picture, 5, 6, 0)) << "after fg";
+    EXPECT_TRUE(shown_within(settled(display.name(), any_screen), picture, 5, 6, 0)) << "after fg";
     e2e::type_into(display.name(), window, "x");
 }
 
