@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <webp/encode.h>
-#include <webp/mux.h>
 
 #include <algorithm>
 #include <array>
@@ -10,8 +9,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "host/record/webp_stream.hpp"
 
 namespace host {
 namespace {
@@ -59,24 +61,44 @@ constexpr int few_colours = 16;
 constexpr float few_colours_quality = 75;
 constexpr float many_colours_quality = 25;
 
-// The whole file as the encoder assembles it.
-struct Assembled {
-    WebPData data{};
-    Assembled() { WebPDataInit(&data); }
-    ~Assembled() { WebPDataClear(&data); }
-    Assembled(const Assembled&) = delete;
-    Assembled& operator=(const Assembled&) = delete;
-};
+// The longest a frame can last (ANMF keeps milliseconds in 24 bits); a picture shown longer
+// is followed by frames that change nothing.
+constexpr uint64_t longest_frame_ms = 0xFFFFFF;
 
-// A picture reaches the encoder once the next one shows how long it stayed: the encoder takes
-// each with its start, in whole milliseconds rounded from the emulated time, so the rounding
-// never accumulates. A picture that starts in the same millisecond as the one before takes its
-// place.
+// Where `next` differs from `shown` (the same size), widened to even x and y as a frame's
+// place must be; none where nothing differs.
+FrameArea changed_area(const Argb& shown, const Argb& next) {
+    int left = next.width, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < next.height; ++y) {
+        const uint32_t* now = next.pixels.data() + static_cast<size_t>(y) * next.width;
+        const uint32_t* before = shown.pixels.data() + static_cast<size_t>(y) * next.width;
+        const auto first = std::mismatch(now, now + next.width, before).first;
+        if (first == now + next.width) continue;
+        int last = next.width - 1;
+        while (now[last] == before[last]) --last;
+        left = std::min(left, static_cast<int>(first - now));
+        right = std::max(right, last);
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    if (top < 0) return {};
+    left &= ~1;
+    top &= ~1;
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// A picture reaches the file once the next one shows how long it stayed, each with its start
+// in whole milliseconds rounded from the emulated time, so the rounding never accumulates. A
+// picture that starts in the same millisecond as the one before takes its place. The first is
+// written whole; each after it only where it changed. A recording of one picture is a still
+// WebP.
 class WebpRecorder final : public Recorder {
   public:
-    explicit WebpRecorder(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
-    ~WebpRecorder() override {
-        if (encoder_ != nullptr) WebPAnimEncoderDelete(encoder_);
+    explicit WebpRecorder(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {
+        if (!WebPConfigInit(&config_)) throw std::bad_alloc();
+        config_.lossless = 1;
+        config_.exact = 1;
+        config_.method = effort_method;
     }
     WebpRecorder(const WebpRecorder&) = delete;
     WebpRecorder& operator=(const WebpRecorder&) = delete;
@@ -88,10 +110,10 @@ class WebpRecorder final : public Recorder {
   private:
     bool show(const pc::Frame& frame, uint64_t at_ns) override {
         if (failed_) return false;
-        if (encoder_ == nullptr) {
+        if (!started_) {
             origin_ns_ = at_ns;
             take_picture(frame, pending_);
-            open_encoder();
+            started_ = true;
             return true;
         }
         if (frame.width != pending_.width || frame.picture_height() != pending_.height) {
@@ -101,7 +123,7 @@ class WebpRecorder final : public Recorder {
         if (next_ == pending_) return false;  // an unchanged refresh shows the last one longer
         const uint64_t at_ms = ms_from_origin(at_ns);
         if (at_ms > pending_ms_) {
-            add(pending_, pending_ms_);
+            guarded([&] { write_frame(pending_, at_ms - pending_ms_); });
             pending_ms_ = at_ms;
         }
         std::swap(pending_, next_);
@@ -110,25 +132,31 @@ class WebpRecorder final : public Recorder {
 
     void close(uint64_t end_ns) override {
         if (failed_) return;
-        if (encoder_ == nullptr) {
-            // Nothing graphic was shown: a single black pixel keeps the file a valid picture.
-            pending_ = {1, 1, {0xFF000000}};
-            open_encoder();
-        }
-        add(pending_, pending_ms_);
+        // Nothing graphic was shown: a single black pixel keeps the file a valid picture.
+        if (!started_) pending_ = {1, 1, {0xFF000000}, 1};
         // Every picture is shown for at least a millisecond.
         const uint64_t end_ms = std::max(ms_from_origin(end_ns), pending_ms_ + 1);
-        if (!WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(end_ms), nullptr))
-            fail_encoding();
-        Assembled file;
-        const bool assembled = WebPAnimEncoderAssemble(encoder_, &file.data) != 0;
-        WebPAnimEncoderDelete(std::exchange(encoder_, nullptr));
-        failed_ = true;  // until it is in place
-        if (!assembled) file_->fail("the WebP encoder could not assemble the animation");
-        write_all(file.data);
-        file_->commit();
-        failed_ = false;
+        guarded([&] {
+            if (stream_ == nullptr) {
+                const std::string still =
+                    encoded(pending_.pixels.data(), pending_.width,
+                            {0, 0, pending_.width, pending_.height}, pending_.colours);
+                write_all(*file_, file_->fd(), still);
+            } else {
+                write_frame(pending_, end_ms - pending_ms_);
+                stream_->finish();
+            }
+            file_->commit();
+        });
         finished_ = true;
+    }
+
+    // Runs `write`; a failure leaves nothing more to write.
+    template <typename Write>
+    void guarded(Write write) {
+        failed_ = true;
+        write();
+        failed_ = false;
     }
 
     uint64_t ms_from_origin(uint64_t ns) const {
@@ -136,61 +164,86 @@ class WebpRecorder final : public Recorder {
         return (elapsed + ns_per_ms / 2) / ns_per_ms;
     }
 
-    void open_encoder() {
-        WebPAnimEncoderOptions options;
-        if (!WebPAnimEncoderOptionsInit(&options)) throw std::bad_alloc();
-        options.anim_params.loop_count = 0;  // play in a loop, as a browser shows a recording
-        options.kmax = 0;                    // no key frames: each picture is only what changed
-        options.allow_mixed = 0;
-        encoder_ = WebPAnimEncoderNew(pending_.width, pending_.height, &options);
-        if (encoder_ == nullptr) throw std::bad_alloc();
-        if (!WebPConfigInit(&config_)) throw std::bad_alloc();
-        config_.lossless = 1;
-        config_.exact = 1;
-        config_.method = effort_method;
-        if (!WebPPictureInit(&picture_)) throw std::bad_alloc();
-        picture_.use_argb = 1;
-        picture_.width = pending_.width;
-        picture_.height = pending_.height;
-        picture_.argb_stride = pending_.width;
-    }
-
-    void add(Argb& argb, uint64_t at_ms) {
-        // The encoder reads the pixels it is given and copies what it keeps.
-        picture_.argb = argb.pixels.data();
-        config_.quality = argb.colours <= few_colours ? few_colours_quality : many_colours_quality;
-        if (!WebPAnimEncoderAdd(encoder_, &picture_, static_cast<int>(at_ms), &config_)) {
-            fail_encoding();
-        }
-    }
-
-    [[noreturn]] void fail_encoding() {
-        failed_ = true;
-        file_->fail(std::string("the WebP encoder failed: ") + WebPAnimEncoderGetError(encoder_));
-    }
-
-    void write_all(const WebPData& data) {
-        const uint8_t* bytes = data.bytes;
-        size_t left = data.size;
-        while (left > 0) {
-            const ssize_t written = ::write(file_->fd(), bytes, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) {
-                file_->fail(written < 0 ? std::strerror(errno) : "nothing written");
+    void write_frame(const Argb& picture, uint64_t duration_ms) {
+        FrameArea area{0, 0, picture.width, picture.height};
+        bool blend = false;
+        std::string image;
+        if (stream_ == nullptr) {
+            stream_ = std::make_unique<WebpStream>(*file_, picture.width, picture.height);
+            image = encoded(picture.pixels.data(), picture.width, area, picture.colours);
+        } else {
+            area = changed_area(canvas_, picture);
+            if (area.width == 0) area = {0, 0, 1, 1};  // the picture shown before, again
+            // Where more than half the area kept its colour, those pixels go transparent and the
+            // frame is drawn over the one before, which packs them smaller; otherwise the area is
+            // drawn again whole. (Encoding both and keeping the smaller was measured to cost 1.9
+            // times the time for 0.15 % less.)
+            kept_.assign(static_cast<size_t>(area.width) * area.height, 0);
+            size_t kept = 0;
+            for (int y = 0; y < area.height; ++y) {
+                const size_t from = static_cast<size_t>(area.y + y) * picture.width + area.x;
+                for (int x = 0; x < area.width; ++x) {
+                    const uint32_t pixel = picture.pixels[from + x];
+                    if (pixel != canvas_.pixels[from + x]) {
+                        kept_[static_cast<size_t>(y) * area.width + x] = pixel;
+                    } else {
+                        ++kept;
+                    }
+                }
             }
-            bytes += written;
-            left -= static_cast<size_t>(written);
+            blend = 2 * kept > kept_.size();
+            image = blend ? encoded(kept_.data(), area.width, {0, 0, area.width, area.height},
+                                    picture.colours)
+                          : encoded(picture.pixels.data(), picture.width, area, picture.colours);
         }
+        stream_->frame(area, std::min(duration_ms, longest_frame_ms), blend, image);
+        canvas_ = picture;
+        // Shown longer than a frame can last: frames of one pixel as it is, for the rest.
+        for (uint64_t left = duration_ms; left > longest_frame_ms;) {
+            left -= longest_frame_ms;
+            stream_->frame({0, 0, 1, 1}, std::min(left, longest_frame_ms), false,
+                           encoded(picture.pixels.data(), picture.width, {0, 0, 1, 1}, 1));
+        }
+    }
+
+    // `area` of the pixels at `pixels`, `stride` to a line, as a lossless WebP file; how hard
+    // the encoder works depends on how many `colours` the picture shows.
+    std::string encoded(const uint32_t* pixels, int stride, const FrameArea& area, int colours) {
+        WebPPicture picture;
+        if (!WebPPictureInit(&picture)) throw std::bad_alloc();
+        picture.use_argb = 1;
+        picture.width = area.width;
+        picture.height = area.height;
+        // The encoder reads the pixels it is given and copies what it keeps.
+        picture.argb =
+            const_cast<uint32_t*>(pixels) + static_cast<size_t>(area.y) * stride + area.x;
+        picture.argb_stride = stride;
+        WebPMemoryWriter memory;
+        WebPMemoryWriterInit(&memory);
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &memory;
+        config_.quality = colours <= few_colours ? few_colours_quality : many_colours_quality;
+        const bool done = WebPEncode(&config_, &picture) != 0;
+        std::string image(reinterpret_cast<const char*>(memory.mem), memory.size);
+        WebPMemoryWriterClear(&memory);
+        WebPPictureFree(&picture);  // what the encoder may have added; the pixels stay ours
+        if (!done) {
+            file_->fail("the WebP encoder failed (error " + std::to_string(picture.error_code) +
+                        ")");
+        }
+        return image;
     }
 
     std::unique_ptr<OutputFile> file_;
-    WebPAnimEncoder* encoder_ = nullptr;
+    std::unique_ptr<WebpStream> stream_;  // from the first frame written on
     WebPConfig config_{};
-    WebPPicture picture_{};
+    bool started_ = false;
     uint64_t origin_ns_ = 0;
     Argb pending_;  // the latest picture; how long it shows is not known yet
     uint64_t pending_ms_ = 0;
-    Argb next_;  // the refresh just reported, until it is known to differ from pending_
+    Argb next_;    // the refresh just reported, until it is known to differ from pending_
+    Argb canvas_;  // what the frames written so far show
+    std::vector<uint32_t> kept_;  // a frame's area with what kept its colour transparent
     bool failed_ = false;
     bool finished_ = false;
 };

@@ -1,11 +1,20 @@
 #include "host/record/webp_recorder.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "host/record/test_frames.hpp"
@@ -98,7 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
         // picture is written as a still one, without times).
         Case{"last_picture", {0, 30 * ms}, {0, 1}, 60 * ms, 5, {0, 1, 5}, {30, 60, 90}},
         Case{"last_picture_shown", {0, 30 * ms}, {0, 1}, 60 * ms, 1, {0, 1}, {30, 60}},
-        Case{"last_picture_only", {}, {}, 0, 5, {5}, {0}}),
+        Case{"last_picture_only", {}, {}, 0, 5, {5}, {0}},
+        // A frame lasts 16,777,215 ms at most (4.7 hours): a picture shown longer goes on in
+        // frames that change nothing.
+        Case{"longer_than_a_frame_lasts",
+             {0, 40'000'000 * ms},
+             {3, 4},
+             40'000'030 * ms,
+             -1,
+             {3, 3, 3, 4},
+             {16'777'215, 33'554'430, 40'000'000, 40'000'030}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Pictures exact through the palette: random pixels, a colour changed under unchanged pixels,
@@ -143,6 +161,53 @@ TEST(WebpRecorder, EachFrameIsItsRefreshExactly) {
     EXPECT_EQ(b.height, 480);
     ASSERT_EQ(b.pictures.size(), 1u);
     EXPECT_TRUE(b.pictures[0] == shown(*vga));
+    std::filesystem::remove(path);
+}
+
+// A device that cannot seek (a terminal, here in raw mode) gets the whole file at the end, the
+// same file a plain one gets.
+TEST(WebpRecorder, ADeviceThatCannotSeekGetsTheSameFile) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string device = ptsname(master);
+    const int terminal = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios raw{};
+    tcgetattr(terminal, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(terminal, TCSANOW, &raw);
+    std::string received;
+    std::atomic<bool> written{false};
+    std::thread reader([&] {
+        char buffer[4096];
+        for (pollfd ready{master, POLLIN, 0};;) {
+            const bool done = written;  // before the look, so nothing written is missed
+            if (poll(&ready, 1, 50) <= 0) {
+                if (done) break;
+                continue;
+            }
+            const ssize_t count = read(master, buffer, sizeof buffer);
+            if (count <= 0) break;
+            received.append(buffer, static_cast<size_t>(count));
+        }
+    });
+    const std::string path = temp_webp("plain");
+    for (const std::string& target : {device, path}) {
+        auto recorder = open(target);
+        for (int i = 0; i < 3; ++i)
+            recorder->add_frame(*block_frame(static_cast<uint8_t>(i)), i * 20 * ms);
+        recorder->finish(60 * ms, nullptr);
+        written = true;
+    }
+    reader.join();
+    close(terminal);
+    close(master);
+    std::ifstream in(path, std::ios::binary);
+    const std::string plain{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_GT(plain.size(), 100u);
+    EXPECT_TRUE(received == plain) << received.size() << " bytes against " << plain.size();
     std::filesystem::remove(path);
 }
 
