@@ -92,28 +92,32 @@ std::string open_file_path(int fd) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path, std::string label)
+OutputFile::OutputFile(const std::string& path, std::string label, Writing writing)
     : path_(path), label_(std::move(label)) {
     try {
-        prepare();
+        prepare(writing);
     } catch (...) {
         release();
         throw;
     }
 }
 
-void OutputFile::prepare() {
+void OutputFile::spool() {
+    kind_ = Kind::pipe;
+    spool_ = std::tmpfile();
+    if (spool_ == nullptr) fail(std::strerror(errno));
+    fd_ = fileno(spool_);
+}
+
+void OutputFile::prepare(Writing writing) {
     const std::string& path = path_;
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
     if (!exists && errno != ENOENT) fail(std::strerror(errno));
     if (exists && S_ISDIR(status.st_mode)) fail(std::strerror(EISDIR));
     if (exists && S_ISFIFO(status.st_mode)) {
-        kind_ = Kind::pipe;
         if (access(path.c_str(), W_OK) != 0) fail(std::strerror(errno));
-        spool_ = std::tmpfile();
-        if (spool_ == nullptr) fail(std::strerror(errno));
-        fd_ = fileno(spool_);
+        spool();
         return;
     }
     Place place;
@@ -130,6 +134,10 @@ void OutputFile::prepare() {
         kind_ = Kind::device;
         fd_ = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0) fail(std::strerror(errno));
+        if (writing == Writing::seeking && lseek(fd_, 0, SEEK_CUR) < 0) {
+            close(std::exchange(fd_, -1));
+            spool();
+        }
         return;
     }
     // A file its owner made read-only stays, as it would for any write.

@@ -7,7 +7,8 @@
 // complete; a symbolic link is followed to the file it names, which is replaced in the same
 // way, so the link stays. A replaced file keeps its permissions (and, where allowed, its
 // owner). A pipe gets the contents only at deliver(), which may wait for its reader, and so is
-// left until the host has shut down; a device is written directly.
+// left until the host has shut down; a device is written directly, but for a writer that seeks
+// a device that cannot, which is given the contents at deliver() as a pipe is.
 #include <cstdio>
 #include <string>
 
@@ -15,9 +16,11 @@ namespace host {
 
 class OutputFile {
   public:
+    // How the writer writes: straight on, or seeking back (to fill in a header at the end).
+    enum class Writing { in_order, seeking };
     // Prepares `path`; throws std::runtime_error "cannot write <label>: <reason>" if it cannot be
     // written. Nothing is changed at `path` before commit().
-    OutputFile(const std::string& path, std::string label);
+    OutputFile(const std::string& path, std::string label, Writing writing = Writing::in_order);
     // A new file in `directory` whose name is chosen at commit_new().
     struct InDirectory {
         std::string directory;
@@ -47,7 +50,9 @@ class OutputFile {
   private:
     enum class Kind { plain, pipe, device };
 
-    void prepare();
+    void prepare(Writing writing);
+    // The contents go into a temporary file until deliver().
+    void spool();
     void create_beside();
     // Links the unnamed file in as `name` beside the target; false where that name is taken.
     bool name_unnamed(const std::string& name);

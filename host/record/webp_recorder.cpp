@@ -141,7 +141,7 @@ class WebpRecorder final : public Recorder {
                 const std::string still =
                     encoded(pending_.pixels.data(), pending_.width,
                             {0, 0, pending_.width, pending_.height}, pending_.colours);
-                write_all(*file_, file_->fd(), still);
+                write_all(*file_, still);
             } else {
                 write_frame(pending_, end_ms - pending_ms_);
                 stream_->finish();

@@ -9,7 +9,8 @@
 
 namespace host {
 
-// Writes into `file` at the end; throws as OutputFile does.
+// Writes into `file` (made for OutputFile::Writing::seeking) as the run goes; throws as
+// OutputFile does.
 std::unique_ptr<Recorder> make_webp_recorder(std::unique_ptr<OutputFile> file);
 
 }  // namespace host

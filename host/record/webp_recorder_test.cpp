@@ -33,7 +33,8 @@ std::string temp_webp(const std::string& leaf) {
 }
 
 std::unique_ptr<host::Recorder> open(const std::string& path) {
-    return host::make_webp_recorder(std::make_unique<host::OutputFile>(path, path));
+    return host::make_webp_recorder(
+        std::make_unique<host::OutputFile>(path, path, host::OutputFile::Writing::seeking));
 }
 
 // The colours a frame shows, pixel by pixel, lines once.
@@ -199,6 +200,7 @@ TEST(WebpRecorder, ADeviceThatCannotSeekGetsTheSameFile) {
         for (int i = 0; i < 3; ++i)
             recorder->add_frame(*block_frame(static_cast<uint8_t>(i)), i * 20 * ms);
         recorder->finish(60 * ms, nullptr);
+        recorder->deliver();
         written = true;
     }
     reader.join();

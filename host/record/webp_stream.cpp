@@ -51,21 +51,16 @@ std::string frame_data(std::string_view image) {
 
 }  // namespace
 
-void write_all(const OutputFile& file, int fd, std::string_view bytes) {
+void write_all(const OutputFile& file, std::string_view bytes) {
     for (size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t written = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) file.fail(written < 0 ? std::strerror(errno) : "nothing written");
         done += static_cast<size_t>(written);
     }
 }
 
-WebpStream::WebpStream(OutputFile& file, int width, int height) : file_(file), fd_(file.fd()) {
-    if (lseek(fd_, 0, SEEK_CUR) < 0) {
-        spool_ = std::tmpfile();
-        if (spool_ == nullptr) file_.fail(std::strerror(errno));
-        fd_ = fileno(spool_);
-    }
+WebpStream::WebpStream(OutputFile& file, int width, int height) : file_(file) {
     std::string header = "RIFF";
     append_le(header, 0, 4);  // the size, at the end
     header += "WEBP";
@@ -78,10 +73,6 @@ WebpStream::WebpStream(OutputFile& file, int width, int height) : file_(file), f
     append_le(header, 0xFF000000, 4);  // background: opaque black
     append_le(header, 0, 2);           // played in a loop
     write(header);
-}
-
-WebpStream::~WebpStream() {
-    if (spool_ != nullptr) std::fclose(spool_);
 }
 
 void WebpStream::frame(const FrameArea& area, uint64_t duration_ms, bool blend,
@@ -102,7 +93,8 @@ void WebpStream::frame(const FrameArea& area, uint64_t duration_ms, bool blend,
 
 void WebpStream::finish() {
     const auto put = [&](off_t at, std::string_view bytes) {
-        if (pwrite(fd_, bytes.data(), bytes.size(), at) != static_cast<ssize_t>(bytes.size())) {
+        if (pwrite(file_.fd(), bytes.data(), bytes.size(), at) !=
+            static_cast<ssize_t>(bytes.size())) {
             file_.fail(std::strerror(errno));
         }
     };
@@ -111,24 +103,13 @@ void WebpStream::finish() {
     put(riff_size_at, riff_size);
     put(vp8x_flags_at,
         std::string(1, static_cast<char>(animation_flag | (alpha_ ? alpha_flag : 0))));
-    if (spool_ == nullptr) return;
-    // Copied from the spool into the file as it is.
-    char buffer[1 << 16];
-    for (off_t at = 0;;) {
-        const ssize_t count = pread(fd_, buffer, sizeof buffer, at);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) file_.fail(std::strerror(errno));
-        if (count == 0) break;
-        at += count;
-        write_all(file_, file_.fd(), std::string_view(buffer, static_cast<size_t>(count)));
-    }
 }
 
 void WebpStream::write(std::string_view bytes) {
     if (size_ + bytes.size() - chunk_header_size > largest_riff_size) {
         file_.fail("the recording has grown past the 4 GiB a WebP file can hold");
     }
-    write_all(file_, fd_, bytes);
+    write_all(file_, bytes);
     size_ += bytes.size();
 }
 

@@ -2,17 +2,15 @@
 // An animated WebP written frame by frame as the recording goes, so that it costs the memory of
 // a frame, not of the file: the RIFF header, VP8X and ANIM chunks first, one ANMF chunk for each
 // frame, and at the end the sizes and flags that only the end knows, written into the header.
-// Where the file cannot seek, the frames wait in a temporary file and are copied at the end.
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "host/files/output_file.hpp"
 
 namespace host {
 
-// All of `bytes` into `fd` (the file's, or one standing in for it), or the file's failure.
-void write_all(const OutputFile& file, int fd, std::string_view bytes);
+// All of `bytes` into `file`, or its failure.
+void write_all(const OutputFile& file, std::string_view bytes);
 
 struct FrameArea {
     int x = 0, y = 0, width = 0, height = 0;  // x and y even, as ANMF stores them halved
@@ -20,11 +18,9 @@ struct FrameArea {
 
 class WebpStream {
   public:
-    // Writes into `file`, which must outlive it; throws as OutputFile does.
+    // Writes into `file` (made for OutputFile::Writing::seeking), which must outlive it; throws
+    // as OutputFile does.
     WebpStream(OutputFile& file, int width, int height);
-    ~WebpStream();
-    WebpStream(const WebpStream&) = delete;
-    WebpStream& operator=(const WebpStream&) = delete;
 
     // One frame over `area` for `duration_ms`, drawn over what is shown (`blend`: its
     // transparent pixels keep what is there) or replacing it. `image` is a WebP file of just
@@ -37,10 +33,8 @@ class WebpStream {
     void write(std::string_view bytes);
 
     OutputFile& file_;
-    std::FILE* spool_ = nullptr;  // where the frames wait when the file cannot seek
-    int fd_ = -1;                 // the file's, or the spool's
-    uint64_t size_ = 0;           // written so far
-    bool alpha_ = false;          // some frame has transparent pixels
+    uint64_t size_ = 0;   // written so far
+    bool alpha_ = false;  // some frame has transparent pixels
 };
 
 }  // namespace host
