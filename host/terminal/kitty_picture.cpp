@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -85,7 +86,24 @@ int block_size(const pc::Frame& frame) {
 }  // namespace
 
 bool enlarges_exactly(std::string_view name) {
-    return name.starts_with("kitty(");
+    // kitty repeats pixels before 0.32.2 and interpolates linearly from there on; no other
+    // terminal was measured to repeat them.
+    constexpr std::string_view kitty = "kitty(";
+    if (!name.starts_with(kitty) || !name.ends_with(')')) return false;
+    name.remove_prefix(kitty.size());
+    name.remove_suffix(1);
+    constexpr std::array<int, 3> interpolating_from{0, 32, 2};
+    std::array<int, 3> version{};
+    for (size_t part = 0; part < version.size(); ++part) {
+        const auto [end, error] =
+            std::from_chars(name.data(), name.data() + name.size(), version[part]);
+        if (error != std::errc{} || end == name.data()) return false;
+        name.remove_prefix(static_cast<size_t>(end - name.data()));
+        if (name.empty()) break;
+        if (name.front() != '.' || part + 1 == version.size()) return false;
+        name.remove_prefix(1);
+    }
+    return name.empty() && version < interpolating_from;
 }
 
 void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {

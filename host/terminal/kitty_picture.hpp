@@ -26,7 +26,8 @@ struct CellArea {
 };
 
 // Whether the terminal that names itself `name` (its answer to XTVERSION) shows a picture
-// stretched over cells a whole number of times larger by repeating its pixels, as measured.
+// stretched over cells a whole number of times larger by repeating its pixels, as measured:
+// kitty before 0.32.2 (later ones interpolate, and blur the picture).
 bool enlarges_exactly(std::string_view name);
 
 class KittyPicture {

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,9 +66,26 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
 // kitty itself enlarges exactly: it gets the picture at its own size, a pixel for each block of
 // one colour, padded with transparent margins to whole cells and stretched over them.
 TEST(KittyPicture, TheTerminalEnlargesWhatItCanExactlyOverWholeCells) {
-    EXPECT_TRUE(host::enlarges_exactly("kitty(0.26.5)"));
-    EXPECT_FALSE(host::enlarges_exactly("XTerm(379)"));
-    EXPECT_FALSE(host::enlarges_exactly(""));
+    // Only kitty before 0.32.2 repeats pixels; from there on it interpolates.
+    for (const auto& [name, exact] :
+         std::vector<std::pair<std::string, bool>>{{"kitty(0.26.5)", true},
+                                                   {"kitty(0.32.1)", true},
+                                                   {"kitty(0.19)", true},
+                                                   {"kitty(0.32.2)", false},
+                                                   {"kitty(0.35.2)", false},
+                                                   {"kitty(1.0.0)", false},
+                                                   {"kitty(0.40)", false},
+                                                   {"kitty()", false},
+                                                   {"kitty(0.26.5-rc1)", false},
+                                                   {"kitty(0.26.5.1)", false},
+                                                   {"kitty(0.26.5", false},
+                                                   {"kitty 0.26.5", false},
+                                                   {"ghostty 1.1.3", false},
+                                                   {"WezTerm 20240203", false},
+                                                   {"XTerm(379)", false},
+                                                   {"", false}}) {
+        EXPECT_EQ(host::enlarges_exactly(name), exact) << name;
+    }
     auto frame = std::make_unique<pc::Frame>();
     frame->width = 320;
     frame->height = 400;

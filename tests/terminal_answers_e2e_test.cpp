@@ -1,0 +1,56 @@
+// The terminal host on a terminal of the test's own that answers the start's queries as a
+// kitty of a given version does: only a kitty that repeats pixels (before 0.32.2) is left to
+// enlarge the picture; every later one is sent the enlargement made here.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/pty_terminal.hpp"
+#include "tests/support/harness.hpp"
+
+namespace {
+
+using e2e::PtyTerminal;
+using namespace std::chrono_literals;
+
+// firead in the foreground of `terminal`, which answers the queries as kitty named `name`
+// with cells of 10 x 20 pixels; what it was sent up to its first picture.
+std::string first_picture(PtyTerminal& terminal, const std::string& name) {
+    testsupport::StartOptions on_terminal;
+    on_terminal.terminal = terminal.far_side();
+    testsupport::Process firead("/usr/bin/setsid",
+                                {{"DOSVGA_HOST", "terminal"},
+                                 {"TERM", "xterm-kitty"},
+                                 {"DOSVGA_SHOT", testsupport::temp_path("shot.png")}},
+                                {"--ctty", testsupport::installed_path("firead")}, on_terminal);
+    EXPECT_TRUE(terminal.read_until("\x1b[c", 10s)) << "not asked";
+    terminal.type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1bP>|" + name + "\x1b\\\x1b[?62;22c");
+    EXPECT_TRUE(terminal.read_until("\x1b[?2026l", 10s)) << "no picture";
+    kill(firead.pid(), SIGTERM);
+    EXPECT_EQ(firead.wait(10s).exit_code, 143);
+    return terminal.received();
+}
+
+TEST(TerminalAnswers, OnlyAKittyThatRepeatsPixelsEnlargesThePicture) {
+    struct Case {
+        const char* name;
+        const char* image;  // of the whole image's keys, as sent
+    };
+    // 170 x 65 cells of 10 x 20 pixels: firead's 320 x 200 enlarged 5 x 6 times, 1600 x 1200.
+    for (const Case& run : {
+             // A pixel for each block of one colour, stretched over 160 x 60 cells.
+             Case{"kitty(0.26.5)", ",c=160,r=60,m="},
+             // Enlarged here: an indexed PNG of the whole 1600 x 1200, at its own size.
+             Case{"kitty(0.35.2)", "a=T,i=1,p=1,q=2,C=1,f=100,s=1600,v=1200,X=0,Y=10,"},
+         }) {
+        SCOPED_TRACE(run.name);
+        PtyTerminal terminal(170, 65);
+        const std::string sent = first_picture(terminal, run.name);
+        EXPECT_NE(sent.find(run.image), std::string::npos)
+            << sent.substr(sent.find("\x1b_Ga=T"), 80);
+    }
+}
+
+}  // namespace
