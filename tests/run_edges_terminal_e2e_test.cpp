@@ -52,19 +52,28 @@ constexpr std::string_view update_begins = "\x1b[?2026h", update_ends = "\x1b[?2
 TEST(TerminalSuspend, CtrlZGivesTheTerminalBackAndFgDrawsThePictureAgain) {
     Tmux tmux{Tmux::Shell{}};
     ASSERT_TRUE(tmux.await([&] { return tmux.text().find('$') != std::string::npos; }));
+    tmux.type("printf '\\033]2;shell title\\033\\\\'");
+    ASSERT_TRUE(tmux.await([&] { return tmux.pane("#{pane_title}") == "shell title"; }));
     tmux.type("DOSVGA_HOST=terminal " + testsupport::installed_path("firead"));
     ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }));
+    EXPECT_EQ(tmux.pane("#{pane_title}"), "firead: speed 200");
 
     tmux.tmux("send-keys -t t C-z");
     // The shell's own screen, its cursor shown, and the job stopped.
     ASSERT_TRUE(tmux.await([&] { return tmux.text().find("Stopped") != std::string::npos; }))
         << tmux.text();
     EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "0 1");
+    // The shell's title back, and one the shell sets meanwhile (as one that titles each
+    // command does: "fg") is the program's again once it goes on.
+    EXPECT_EQ(tmux.pane("#{pane_title}"), "shell title");
+    tmux.type("printf '\\033]2;fg\\033\\\\'");
+    ASSERT_TRUE(tmux.await([&] { return tmux.pane("#{pane_title}") == "fg"; }));
 
     tmux.type("fg; echo exit-\"\"status=$?");  // the line typed is not the line shown
     ASSERT_TRUE(tmux.await([&] { return tmux.drawn_across(80, 25); }))
         << "the picture was not drawn again";
     EXPECT_EQ(tmux.pane("#{alternate_on} #{cursor_flag}"), "1 0");
+    EXPECT_EQ(tmux.pane("#{pane_title}"), "firead: speed 200");
     // Keys are read one by one again: Esc ends the program.
     tmux.tmux("send-keys -t t Escape");
     ASSERT_TRUE(tmux.await([&] { return tmux.ended(); })) << tmux.text();

@@ -244,10 +244,12 @@ class TerminalHost final : public RealTimeHost {
     }
 
     // Ctrl+Z: while the process is stopped the shell has the terminal as it was before the
-    // run; when the process goes on, the terminal is taken again and the picture drawn anew.
+    // run, its title too; when the process goes on, the terminal is taken again, titled again
+    // and the picture drawn anew.
     void suspend() {
         suspend_asked = 0;
         if (way_ == TerminalPictures::kitty) output_.add(kitty_picture_.erase());
+        if (std::exchange(title_pushed_, false)) output_.add(pop_title);
         give_back_terminal(output_);
         struct sigaction stop {
         }, ours{};
@@ -257,6 +259,8 @@ class TerminalHost final : public RealTimeHost {
         raise(SIGTSTP);  // returns once SIGCONT has arrived
         sigaction(SIGTSTP, &ours, nullptr);
         take_over_terminal(input_fd_, output_fd, output_);
+        // The shell has set a title of its own meanwhile ("fg", say).
+        set_title(end_line_.empty() ? state_ : end_line_);
         refit();
     }
 
