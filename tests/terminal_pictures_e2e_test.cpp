@@ -1,8 +1,9 @@
 // The terminal host in terminals that draw pictures, on a private virtual display: kitty
 // (software GL) answers the graphics query and shows the program's shot enlarged, pixel for
 // pixel; xterm as a VT340 with 256 colour registers answers that it draws sixels and shows it
-// within 2/255 (sixel colours are percentages). A held end says so in the window's title; a
-// program that runs on is paused (Ctrl+F9) and stepped one refresh (Ctrl+F10) to be compared.
+// within 2/255 (sixel colours are percentages); the margins around it are black in both. A held end
+// says so in the window's title; a program that runs on is paused (Ctrl+F9) and stepped one refresh
+// (Ctrl+F10) to be compared.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -78,10 +80,10 @@ Pixels pixels_of(const testsupport::Picture& picture) {
     return out;
 }
 
-// Whether somewhere on the screen lies the picture enlarged `across` x `down` times, each
-// component within `tolerance` of the picture's.
-bool shown_within(const e2e::Screen& screen, const Pixels& picture, int across, int down,
-                  int tolerance) {
+// Where on the screen lies the picture enlarged `across` x `down` times, each component within
+// `tolerance` of the picture's: its top left corner; none where it does not.
+std::optional<std::pair<int, int>> shown_at(const e2e::Screen& screen, const Pixels& picture,
+                                            int across, int down, int tolerance) {
     const int width = picture.width * across, height = picture.height * down;
     const auto expected = [&](int x, int y) {
         return picture.rgb[static_cast<size_t>((y / down) * picture.width + x / across)];
@@ -108,10 +110,31 @@ bool shown_within(const e2e::Screen& screen, const Pixels& picture, int across, 
             for (int y = 0; y < height && same; ++y) {
                 for (int x = 0; x < width && same; ++x) same = same_at(x, y);
             }
-            if (same) return true;
+            if (same) return std::pair{left, top};
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool shown_within(const e2e::Screen& screen, const Pixels& picture, int across, int down,
+                  int tolerance) {
+    return shown_at(screen, picture, across, down, tolerance).has_value();
+}
+
+// Whether the screen is black just left of, right of and below the picture shown at `corner`,
+// enlarged to `width` x `height` (where the screen goes on there): the margins of the terminal
+// around it, whatever its own background.
+bool black_around(const e2e::Screen& screen, std::pair<int, int> corner, int width, int height) {
+    const auto [left, top] = corner;
+    for (const auto& [x, y] :
+         {std::pair{left - 1, top + height / 2}, std::pair{left + width, top + height / 2},
+          std::pair{left + width / 2, top + height}}) {
+        if (x >= 0 && y >= 0 && x < screen.width && y < screen.height &&
+            screen.at(x, y) != e2e::black) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The screen once two looks a second apart see the same one, and one that `wanted` takes (a
@@ -216,8 +239,12 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
         e2e::type_into(display.name(), window, "Escape");
     }
     ASSERT_TRUE(e2e::await([&] { return !terminal.status().empty(); }));
-    const testsupport::Picture picture = testsupport::read_png(shot);
-    EXPECT_TRUE(shown_within(screen, pixels_of(picture), run.across, run.down, run.tolerance));
+    const Pixels picture = pixels_of(testsupport::read_png(shot));
+    const auto corner = shown_at(screen, picture, run.across, run.down, run.tolerance);
+    ASSERT_TRUE(corner.has_value()) << "the picture is not shown";
+    EXPECT_TRUE(
+        black_around(screen, *corner, picture.width * run.across, picture.height * run.down))
+        << "margins not black";
 }
 
 constexpr char mandala_held[] = "^mandala: ended with status 205 .press a key to close.$";

@@ -311,6 +311,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         // from one pixel of the picture the same).
         const Rectangle whole{0, 0, layout_.width, layout_.height};
         const std::string payload = encoded(frame, whole, format);
+        out += black_screen;
         out += "\x1b[" + std::to_string(layout_.row + 1) + ";" +
                std::to_string(layout_.column + 1) + "H";
         std::string keys = "a=T,i=" + std::string(image_id) + ",p=1,q=2,C=1," + format;

@@ -25,6 +25,10 @@ struct CellArea {
     int cell_width = 0, cell_height = 0;  // pixels
 };
 
+// The screen cleared to black before a picture is placed: its margins are black, as in every
+// host, whatever the terminal's own background.
+inline constexpr std::string_view black_screen = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
+
 // Whether the terminal that names itself `name` (its answer to XTVERSION) shows a picture
 // stretched over cells a whole number of times larger by repeating its pixels, as measured:
 // kitty before 0.32.2 (later ones interpolate, and blur the picture).

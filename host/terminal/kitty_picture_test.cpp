@@ -28,9 +28,10 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
     host::KittyPicture picture;
     EXPECT_EQ(picture.last_row(), -1);
     const std::string first = picture.show(*frame, area);
-    EXPECT_EQ(
-        first.rfind("\x1b[?2026h\x1b[3;4H\x1b_Ga=T,i=1,p=1,q=2,C=1,f=100,s=640,v=480,X=0,Y=0,", 0),
-        0u)
+    EXPECT_EQ(first.rfind("\x1b[?2026h\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m\x1b[3;4H\x1b_Ga=T,i=1,p=1,q="
+                          "2,C=1,f=100,s=640,v=480,X=0,Y=0,",
+                          0),
+              0u)
         << testing::PrintToString(first.substr(0, 80));
     EXPECT_EQ(count(first, "\x1b_Ga=f,i=1,q=2,c=1,"), 2u) << "the two frames edited later";
     EXPECT_EQ(picture.last_row(), 25) << "rows 2 to 25 hold 480 pixels from the third";
@@ -119,10 +120,12 @@ TEST(KittyPicture, TheTerminalEnlargesWhatItCanExactlyOverWholeCells) {
     // pixel, with a transparent line below (6 screen pixels a pixel, 20 a cell, so 210 lines).
     paint(13, 7, 1);
     const std::string anew = picture.show(*frame, area);
-    EXPECT_EQ(anew.rfind("\x1b[?2026h\x1b_Ga=d,d=I,i=1,q=2,m=0\x1b\\\x1b[3;6H\x1b_Ga=T,i=1,p=1,q=2,"
-                         "C=1,f=32,o=z,s=320,v=210,c=160,r=63,",
-                         0),
-              0u)
+    EXPECT_EQ(
+        anew.rfind("\x1b[?2026h\x1b_Ga=d,d=I,i=1,q=2,m=0\x1b\\\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m"
+                   "\x1b[3;6H\x1b_Ga=T,i=1,p=1,q=2,"
+                   "C=1,f=32,o=z,s=320,v=210,c=160,r=63,",
+                   0),
+        0u)
         << testing::PrintToString(anew.substr(0, 120));
     // Fitted sharply, it is enlarged here as for any terminal.
     EXPECT_NE(picture.show(*frame, {101, 50, 10, 20}).find("a=T,i=1,p=1,q=2,C=1,f=24,o=z,s=1010,"),

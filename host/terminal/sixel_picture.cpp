@@ -146,6 +146,7 @@ std::string SixelPicture::show(const pc::Frame& frame, const CellArea& area) {
         const int source_line = source_y_[static_cast<size_t>(y)];
         for (size_t x = 0; x < width; ++x) line[x] = frame.picture_at(source_x_[x], source_line);
     }
+    const bool placed_anew = shown_.empty();
     const bool everything = shown_.size() != next_.size() || shown_dac_ != frame.dac;
     // Each row of cells whose pixels changed, runs of them as one image each.
     const int cell_height = area.cell_height;
@@ -157,7 +158,7 @@ std::string SixelPicture::show(const pc::Frame& frame, const CellArea& area) {
                                          shown_.begin() + static_cast<long>(from));
     };
     const int rows = (height_ + cell_height - 1) / cell_height;
-    std::string out;
+    std::string out(placed_anew ? black_screen : "");
     for (int row = 0; row < rows;) {
         if (!row_changed(row)) {
             ++row;

@@ -5,14 +5,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/test_frames.hpp"
 
 namespace {
 
-// A terminal's screen of pixels, each the colour register that last painted it (-1: none),
-// drawn from what the host sends: cursor positions and sixel images, nothing else.
+// A terminal's screen of pixels, each the colour register that last painted it (-1: none,
+// black: cleared to black), drawn from what the host sends: cursor positions, the screen
+// cleared in the background set, and sixel images, nothing else.
 struct SixelScreen {
     SixelScreen(int width_, int height_, int cell_width_, int cell_height_)
         : width(width_), height(height_), cell_width(cell_width_), cell_height(cell_height_) {}
@@ -21,10 +23,11 @@ struct SixelScreen {
     std::vector<int> pixels = std::vector<int>(static_cast<size_t>(width * height), -1);
     std::map<int, std::array<int, 3>> registers;  // as last defined, in percent
 
+    static constexpr int black = -2;
     int at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 
     void play(const std::string& bytes) {
-        int row = 0, column = 0;
+        int row = 0, column = 0, background = -1;
         for (size_t i = 0; i < bytes.size();) {
             if (bytes.compare(i, 2, "\x1b[") == 0) {
                 const size_t end = bytes.find_first_not_of("0123456789;?", i + 2);
@@ -32,6 +35,10 @@ struct SixelScreen {
                 if (bytes[end] == 'H') {
                     row = std::stoi(parameters) - 1;
                     column = std::stoi(parameters.substr(parameters.find(';') + 1)) - 1;
+                } else if (bytes[end] == 'm') {
+                    background = parameters == "0;48;2;0;0;0" ? black : -1;
+                } else if (bytes[end] == 'J' && parameters == "2") {
+                    pixels.assign(pixels.size(), background);
                 }
                 i = end + 1;
             } else if (bytes.compare(i, 7, "\x1bP0;1q\"") == 0) {
@@ -117,6 +124,20 @@ TEST(SixelPicture, TheScreenShowsThePictureAndOnlyChangedRowsAreSentAgain) {
     EXPECT_EQ(again.at(52, 599), -1) << "a row not sent";
     EXPECT_EQ(again.at(47, 600), -1) << "a column not sent";
     EXPECT_EQ(again.at(48, 600), screen.at(48, 600));
+}
+
+// Whatever the terminal's background, the margins around the picture are black.
+TEST(SixelPicture, TheMarginsAreBlack) {
+    const auto frame = testframes::block_frame();
+    // 120 x 60 cells of 16 x 24 pixels: 1600 x 1200 from the cell at 10, 4 (160, 96 pixels).
+    SixelScreen screen(1920, 1440, 16, 24);
+    host::SixelPicture picture;
+    screen.play(picture.show(*frame, {120, 60, 16, 24}));
+    EXPECT_EQ(screen.at(165, 100), frame->picture_at(1, 0));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{159, 600}, std::pair{800, 95},
+                               std::pair{800, 1296}, std::pair{1760, 1439}}) {
+        EXPECT_EQ(screen.at(x, y), SixelScreen::black) << x << ", " << y;
+    }
 }
 
 }  // namespace
