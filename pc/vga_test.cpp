@@ -282,6 +282,10 @@ struct RegisterEffect {
     void (*check)(const pc::Frame& frame);
 };
 
+void PrintTo(const RegisterEffect& effect, std::ostream* out) {
+    *out << effect.name;
+}
+
 const RegisterEffect register_effects[] = {
     {"ColourPlaneEnable", [] { attribute(0x12, 0x01); },  // only plane 0 reaches the palette
      [](const pc::Frame& f) { EXPECT_EQ(f.at(0, 0), 0x01); }},
@@ -341,9 +345,7 @@ TEST_P(RegisterReshapesThePicture, TheWayItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vga, RegisterReshapesThePicture, ::testing::ValuesIn(register_effects),
-                         [](const ::testing::TestParamInfo<RegisterEffect>& row) {
-                             return std::string(row.param.name);
-                         });
+                         ::testing::PrintToStringParamName());
 
 TEST_F(Vga, PelPanningShiftsTheLineLeft) {
     screen::select_video_mode(0x12);

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tmux_session.hpp"
-#include "tests/window_display.hpp"
+#include "tests/support/tmux_session.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 
@@ -31,6 +31,11 @@ struct Tap {
 
 void PrintTo(const Tap& tap, std::ostream* out) {
     *out << tap.program << " speed=" << (*tap.speed != '\0' ? tap.speed : "default");
+}
+
+std::string tap_name(const testing::TestParamInfo<Tap>& row) {
+    return std::string(row.param.program) + "_speed_" +
+           (*row.param.speed != '\0' ? row.param.speed : "default");
 }
 
 const Tap taps[] = {
@@ -94,7 +99,7 @@ TEST_P(WindowTap, EndsTheProgramEveryTime) {
     EXPECT_EQ(ended, tries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, WindowTap, testing::ValuesIn(taps));
+INSTANTIATE_TEST_SUITE_P(Programs, WindowTap, testing::ValuesIn(taps), tap_name);
 
 class TerminalTap : public testing::TestWithParam<Tap> {};
 
@@ -132,6 +137,6 @@ TEST_P(TerminalTap, EndsTheProgramEveryTime) {
     EXPECT_EQ(ended, tries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, TerminalTap, testing::ValuesIn(taps));
+INSTANTIATE_TEST_SUITE_P(Programs, TerminalTap, testing::ValuesIn(taps), tap_name);
 
 }  // namespace

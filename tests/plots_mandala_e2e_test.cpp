@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/plots_e2e.hpp"
+#include "tests/support/plots_e2e.hpp"
 
 namespace {
 

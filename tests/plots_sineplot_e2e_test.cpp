@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "tests/plots_e2e.hpp"
+#include "tests/support/plots_e2e.hpp"
 
 namespace {
 

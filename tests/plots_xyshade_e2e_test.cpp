@@ -1,7 +1,7 @@
 // xyshade as installed: the product shading, Esc during the drawing and the final wait.
 #include <gtest/gtest.h>
 
-#include "tests/plots_e2e.hpp"
+#include "tests/support/plots_e2e.hpp"
 
 namespace {
 

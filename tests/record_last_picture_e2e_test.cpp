@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "tests/recording_pictures.hpp"
-#include "tests/window_display.hpp"
+#include "tests/support/recording_pictures.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "tests/support/gif_file.hpp"
-#include "tests/tmux_session.hpp"
-#include "tests/window_display.hpp"
+#include "tests/support/tmux_session.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/recording_pictures.hpp"
+#include "tests/support/recording_pictures.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/window_display.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "tests/window_display.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

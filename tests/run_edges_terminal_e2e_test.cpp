@@ -15,8 +15,8 @@
 #include <thread>
 #include <utility>
 
-#include "tests/pty_terminal.hpp"
-#include "tests/tmux_session.hpp"
+#include "tests/support/pty_terminal.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/support/gif_file.hpp"
-#include "tests/tmux_session.hpp"
-#include "tests/window_display.hpp"
+#include "tests/support/tmux_session.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "common/program.hpp"
 #include "pc/machine.hpp"
 #include "tests/support/gif_file.hpp"
-#include "tests/window_display.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

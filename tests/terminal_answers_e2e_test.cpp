@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "tests/pty_terminal.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/pty_terminal.hpp"
 
 namespace {
 

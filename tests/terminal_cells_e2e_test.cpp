@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/tmux_session.hpp"
-#include "tests/window_e2e_tools.hpp"
+#include "tests/support/tmux_session.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tmux_session.hpp"
-#include "tests/window_e2e_tools.hpp"
+#include "tests/support/tmux_session.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 namespace {
 

@@ -7,16 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "tests/tmux_session.hpp"
-#include "tests/window_e2e_tools.hpp"
+#include "tests/support/tmux_session.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 namespace {
 
 constexpr char held[] = "mandala: ended with status 205 (press a key to close)";
 
-// The pane's last row as plain text, without the spaces at its ends.
+// A row of the pane with its black cells as spaces. A cell of one colour is painted as a space
+// on that colour or as a full block in it, whichever is shorter to write with the colours the
+// cell before it left set; below the picture every cell is black, so either is blank there.
+std::string blank_as_spaces(std::string row) {
+    static const std::string full_block = "\u2588";
+    for (size_t at; (at = row.find(full_block)) != std::string::npos;) {
+        row.replace(at, full_block.size(), " ");
+    }
+    return row;
+}
+
+// The pane's last row as plain text, without the blank cells at its ends.
 std::string last_row(const e2e::Tmux& tmux) {
-    const std::string text = tmux.tmux("capture-pane -p -t t");
+    const std::string text = blank_as_spaces(tmux.tmux("capture-pane -p -t t"));
     std::vector<std::string> rows;
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
          start = end + 1) {
@@ -38,7 +49,7 @@ TEST(TerminalHeldEnd, SaysSoUnderThePictureAndAgainAfterAResize) {
         << tmux.pane("#{pane_title}");
     ASSERT_TRUE(tmux.await([&] { return last_row(tmux) == held; })) << last_row(tmux);
     // Centred: as many columns free on its left as on its right, give or take one.
-    const std::string row = tmux.tmux("capture-pane -p -t t -S 59 -E 59");
+    const std::string row = blank_as_spaces(tmux.tmux("capture-pane -p -t t -S 59 -E 59"));
     EXPECT_EQ(row.find(held), (120 - std::string(held).size()) / 2) << row;
     tmux.tmux("resize-window -t t -x 100 -y 50");
     EXPECT_TRUE(tmux.await([&] {

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/window_display.hpp"
-#include "tests/window_e2e_tools.hpp"
+#include "tests/support/window_display.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 namespace {
 

@@ -46,6 +46,19 @@ std::string readme_section(const std::string& readme, const std::string& program
     return words_of(readme.substr(text, readme.find("\n\n", text) - text));
 }
 
+// The rows of two tables that the other lacks, each with where it is: empty when they agree.
+std::string differing_rows(const std::set<std::string>& rows, const std::string& where,
+                           const std::set<std::string>& other_rows, const std::string& other) {
+    std::string differing;
+    for (const std::string& row : rows) {
+        if (other_rows.count(row) == 0) differing += "\n" + where + " only: " + row;
+    }
+    for (const std::string& row : other_rows) {
+        if (rows.count(row) == 0) differing += "\n" + other + " only: " + row;
+    }
+    return differing;
+}
+
 TEST(UsageDocs, ManualPagesRenderWithoutWarnings) {
     for (const std::string program : programs) {
         const std::string page = DOSVGA_STAGE_MAN1 "/" + program + ".1";
@@ -68,13 +81,16 @@ TEST(UsageDocs, ManualPagesRenderWithoutWarnings) {
     }
 }
 
-// <usage>/<program>.readme.txt: the description on its first line, then the table's rows.
+// <usage>/<program>.readme.txt: the description on its first line, then the table's rows. The
+// table is the same for every program: the README's is held against the first program's, and
+// each program's against the first's, so that a row that differs is named once.
 TEST(UsageDocs, ReadmeSaysWhatTheUsageFilesSay) {
     const std::string readme = read_text(DOSVGA_README);
     std::set<std::string> readme_rows;
     for (const std::string& line : lines_of(readme)) {
         if (line.rfind("| `DOSVGA_", 0) == 0) readme_rows.insert(line);
     }
+    std::set<std::string> first_rows;
     for (const std::string program : programs) {
         const std::vector<std::string> usage =
             lines_of(read_text(DOSVGA_USAGE_OUT "/" + program + ".readme.txt"));
@@ -83,8 +99,14 @@ TEST(UsageDocs, ReadmeSaysWhatTheUsageFilesSay) {
             << "README.md's \"" << program << "\" section differs from docs/usage/" << program
             << ".txt's description";
         const std::set<std::string> usage_rows(usage.begin() + 1, usage.end());
-        EXPECT_EQ(readme_rows, usage_rows)
-            << "README.md's table of settings differs from docs/usage/common.txt";
+        if (program == programs[0]) {
+            first_rows = usage_rows;
+            EXPECT_EQ(differing_rows(readme_rows, "README.md", usage_rows, "docs/usage/common.txt"),
+                      "")
+                << "README.md's table of settings differs from docs/usage/common.txt";
+        } else {
+            EXPECT_EQ(differing_rows(first_rows, programs[0], usage_rows, program), "");
+        }
     }
 }
 

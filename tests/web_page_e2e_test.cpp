@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/harness.hpp"
-#include "tests/webp_file.hpp"
+#include "tests/support/webp_file.hpp"
 
 namespace {
 
@@ -136,7 +136,13 @@ INSTANTIATE_TEST_SUITE_P(Programs, WebPageRun,
                                          ScriptedRun{"mandala", "20000:01", ""},
                                          ScriptedRun{"mandala", "", "max"},
                                          ScriptedRun{"mandala", "20000:01", "2000"},
-                                         ScriptedRun{"xyshade", "307300:01", ""}));
+                                         ScriptedRun{"xyshade", "307300:01", ""}),
+                         [](const testing::TestParamInfo<ScriptedRun>& row) {
+                             const ScriptedRun& run = row.param;
+                             return std::string(run.program) +
+                                    (*run.keys != '\0' ? "" : "_without_keys") +
+                                    (*run.speed != '\0' ? std::string("_speed_") + run.speed : "");
+                         });
 
 // Slowed, paused, stepped, resumed and sped up to as fast as the browser, by the page's
 // buttons and keys, mandala ends as it does headless, the page saying each state on the way.

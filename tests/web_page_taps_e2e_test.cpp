@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/window_e2e_tools.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 namespace {
 
@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, WebPageTap,
                                          PageTap{"sinetrail", "max", 0},
                                          PageTap{"xyshade", "max", 0},
                                          PageTap{"mandala", "max", 0, 205},
-                                         PageTap{"firead", "max", 0}));
+                                         PageTap{"firead", "max", 0}),
+                         [](const testing::TestParamInfo<PageTap>& row) {
+                             return std::string(row.param.program) + "_speed_" +
+                                    (*row.param.speed != '\0' ? row.param.speed : "default");
+                         });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/window_display.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/window_display.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

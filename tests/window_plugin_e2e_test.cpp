@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tests/support/harness.hpp"
-#include "tests/window_display.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/window_display.hpp"
+#include "tests/support/window_display.hpp"
 
 namespace {
 

@@ -20,9 +20,14 @@ TEST(KeyScript, ReadsEntriesInOrder) {
 }
 
 struct BadScript {
+    const char* name;
     const char* script;
     const char* named;  // what the message must quote
 };
+
+void PrintTo(const BadScript& bad, std::ostream* out) {
+    *out << bad.name;
+}
 
 class KeyScriptRefuses : public testing::TestWithParam<BadScript> {};
 
@@ -40,23 +45,24 @@ TEST_P(KeyScriptRefuses, NamingTheBadEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, KeyScriptRefuses,
-    testing::Values(BadScript{"0:01", "entry 1 \"0:01\""},    // reads count from 1
-                    BadScript{"700:1", "entry 1 \"700:1\""},  // one hex digit
-                    BadScript{"700:001", "\"700:001\""},      // three hex digits
-                    BadScript{"700:0g", "\"700:0g\""},        // not hex
-                    BadScript{"700", "\"700\""},              // no byte
-                    BadScript{":01", "\":01\""},              // no read number
-                    BadScript{"-5:01", "\"-5:01\""},          // signed
-                    BadScript{"+5:01", "\"+5:01\""},          // signed
-                    BadScript{" 5:01", "\" 5:01\""},          // blanks are not skipped
-                    BadScript{"0x10:01", "\"0x10:01\""},      // decimal read numbers
-                    BadScript{"18446744073709551616:01", "\"18446744073709551616:01\""},
-                    BadScript{"18446744073709551616:1", "\"18446744073709551616:1\" is not READ"},
-                    BadScript{"700:01,", "entry 2 \"\""},              // trailing comma
-                    BadScript{"700:01,,702:81", "entry 2 \"\""},       // empty entry
-                    BadScript{"700:01,700:81", "entry 2 \"700:81\""},  // not increasing
-                    BadScript{"700:01,702:81,701:01",
-                              "entry 3 \"701:01\" does not come after read 702"}));
+    testing::Values(
+        BadScript{"read_zero", "0:01", "entry 1 \"0:01\""},  // reads count from 1
+        BadScript{"one_hex_digit", "700:1", "entry 1 \"700:1\""},
+        BadScript{"three_hex_digits", "700:001", "\"700:001\""},
+        BadScript{"not_hex", "700:0g", "\"700:0g\""}, BadScript{"no_byte", "700", "\"700\""},
+        BadScript{"no_read_number", ":01", "\":01\""},
+        BadScript{"minus_sign", "-5:01", "\"-5:01\""}, BadScript{"plus_sign", "+5:01", "\"+5:01\""},
+        BadScript{"leading_blank", " 5:01", "\" 5:01\""},        // blanks are not skipped
+        BadScript{"hex_read_number", "0x10:01", "\"0x10:01\""},  // decimal reads
+        BadScript{"read_too_large", "18446744073709551616:01", "\"18446744073709551616:01\""},
+        BadScript{"read_too_large_and_one_digit", "18446744073709551616:1",
+                  "\"18446744073709551616:1\" is not READ"},
+        BadScript{"trailing_comma", "700:01,", "entry 2 \"\""},
+        BadScript{"empty_entry", "700:01,,702:81", "entry 2 \"\""},
+        BadScript{"same_read_twice", "700:01,700:81", "entry 2 \"700:81\""},
+        BadScript{"reads_going_back", "700:01,702:81,701:01",
+                  "entry 3 \"701:01\" does not come after read 702"}),
+    testing::PrintToStringParamName());
 
 // The whole line for each kind of fault.
 TEST(KeyScript, MessagesSayWhatIsWrong) {

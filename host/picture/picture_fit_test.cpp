@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 struct Case {
     int picture_w, picture_h, window_w, window_h;
     host::Placement expected;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.picture_w << 'x' << c.picture_h << "_in_" << c.window_w << 'x' << c.window_h;
+}
 
 class PictureFit : public ::testing::TestWithParam<Case> {};
 
@@ -36,15 +43,27 @@ INSTANTIATE_TEST_SUITE_P(Windows, PictureFit,
                              Case{640, 480, 1920, 1080, {320, 60, 1280, 960, 2, 2, true}},
                              // Whole-number size would waste too much: 640 x 480 in 768 lines.
                              Case{640, 480, 1366, 768, {171, 0, 1024, 768, 1, 1, false}},
+                             // A sixth of the height lost exactly is still whole; a line more
+                             // is not.
+                             Case{640, 480, 768, 576, {64, 48, 640, 480, 1, 1, true}},
+                             Case{640, 480, 772, 579, {0, 0, 772, 579, 1, 1, false}},
                              // Smaller than the picture: shrink, bars above and below.
                              Case{640, 480, 400, 600, {0, 150, 400, 300, 1, 1, false}},
                              Case{720, 400, 720, 540, {0, 0, 720, 540, 1, 1, false}},
-                             Case{320, 200, 0, 0, {0, 0, 0, 0, 1, 1, false}}));
+                             Case{320, 200, 0, 0, {0, 0, 0, 0, 1, 1, false}}),
+                         ::testing::PrintToStringParamName());
 
 struct SizeCase {
     int picture_width, desktop_width, desktop_height;
     host::WindowSize expected;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    const auto side = [](int pixels) {
+        return pixels < 0 ? "minus" + std::to_string(-pixels) : std::to_string(pixels);
+    };
+    *out << c.picture_width << "_on_" << side(c.desktop_width) << 'x' << side(c.desktop_height);
+}
 
 class WindowSizeFor : public ::testing::TestWithParam<SizeCase> {};
 
@@ -78,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowSizeFor,
                              // Smaller than the picture: the largest 4:3 area.
                              SizeCase{640, 600, 400, {533, 400}},
                              // Unknown: as if 1024 x 768.
-                             SizeCase{640, 0, 0, {1024, 768}}, SizeCase{320, -1, 900, {960, 720}}));
+                             SizeCase{640, 0, 0, {1024, 768}}, SizeCase{320, -1, 900, {960, 720}}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

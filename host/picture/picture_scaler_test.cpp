@@ -112,6 +112,10 @@ struct StripeFit {
     int window_width, window_height;
 };
 
+void PrintTo(const StripeFit& c, std::ostream* out) {
+    *out << c.width << 'x' << c.height << "_in_" << c.window_width << 'x' << c.window_height;
+}
+
 class StripesThroughTheScaler : public ::testing::TestWithParam<StripeFit> {};
 
 // Grey level that window pixels [index, index + 1) show of alternating black and white picture
@@ -179,11 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StripeFit{320, 200, true, 1920, 1080},    // 4.5 across, 5.4 down
                       StripeFit{320, 200, true, 1600, 1200},    // 5 x 6
                       StripeFit{640, 480, false, 1900, 1427}),  // an odd size: 2.96875
-    [](const auto& param_info) {
-        const StripeFit& c = param_info.param;
-        return std::to_string(c.width) + "x" + std::to_string(c.height) + "_in_" +
-               std::to_string(c.window_width) + "x" + std::to_string(c.window_height);
-    });
+    ::testing::PrintToStringParamName());
 
 TEST(PictureScaler, ShrinksIntoASmallWindow) {
     const Scene scene(640, 480, false, 100, 90);

@@ -88,6 +88,10 @@ struct Case {
     int last = -1;  // the fill of the run's last picture, -1: none
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GifTiming : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GifTiming, MergesCloseRefreshesAndKeepsTheTotal) {
@@ -122,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"last_picture", {0, 30 * ms}, 60 * ms, {0, 1, 5}, {3, 3, 3}, 5},
         Case{"last_picture_shown", {0, 30 * ms}, 60 * ms, {0, 1}, {3, 3}, 1},
         Case{"last_picture_only", {}, 0, {5}, {2}, 5}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST(GifRecorder, SeventyHertzAddsUpToTheEmulatedTime) {
     const std::string path = testsupport::temp_path("seventy");

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/record/test_frames.hpp"
-#include "tests/webp_file.hpp"
+#include "tests/support/webp_file.hpp"
 
 namespace {
 
@@ -57,6 +57,10 @@ struct Case {
     std::vector<uint8_t> frames;  // the fill each decoded frame shows
     std::vector<int> ends_ms;
 };
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WebpTiming : public ::testing::TestWithParam<Case> {};
 
@@ -118,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
              -1,
              {3, 3, 3, 4},
              {16'777'215, 33'554'430, 40'000'000, 40'000'030}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // Pictures exact through the palette: random pixels, a colour changed under unchanged pixels,
 // an index changed to another of the same colour, and a sixteen-colour 640 x 480 picture.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/terminal_screen.hpp"
-#include "tests/window_e2e_tools.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 namespace e2e {
 

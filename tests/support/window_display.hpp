@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/window_e2e_tools.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 // Last: its macros (None, Bool, Status...) would clash with the test framework's names.
 #include <X11/Xlib.h>

@@ -7,7 +7,7 @@
 
 #include "tests/support/gif_file.hpp"
 #include "tests/support/harness.hpp"
-#include "tests/webp_file.hpp"
+#include "tests/support/webp_file.hpp"
 
 namespace testrecording {
 

@@ -1,0 +1,25 @@
+# cmake -DPROGRAMS=<test program>|<test program>... -P check_test_names.cmake: fails when a test
+# program lists its tests differently in two runs, or names a parameterised case by the raw bytes
+# of its value (padding and addresses, which change from run to run) rather than a printed form.
+string(REPLACE "|" ";" programs "${PROGRAMS}")
+set(wrong "")
+foreach(program ${programs})
+  execute_process(COMMAND ${program} --gtest_list_tests OUTPUT_VARIABLE first RESULT_VARIABLE status_1)
+  execute_process(COMMAND ${program} --gtest_list_tests OUTPUT_VARIABLE second RESULT_VARIABLE status_2)
+  get_filename_component(name ${program} NAME)
+  if(NOT status_1 EQUAL 0 OR NOT status_2 EQUAL 0)
+    string(APPEND wrong "\n  ${name}: --gtest_list_tests failed")
+  elseif(NOT first STREQUAL second)
+    string(APPEND wrong "\n  ${name}: two listings differ")
+  endif()
+  string(REGEX MATCHALL "[^\n]*-byte object <[^\n]*" raw "${first}")
+  foreach(line ${raw})
+    string(APPEND wrong "\n  ${name}: ${line}")
+  endforeach()
+endforeach()
+
+if(wrong)
+  message(FATAL_ERROR "Test names that do not hold from run to run:${wrong}")
+endif()
+list(LENGTH programs count)
+message(STATUS "${count} test programs list their tests the same in two runs")
