@@ -11,7 +11,8 @@ namespace {
 
 using std::chrono::nanoseconds;
 
-// Further behind than this and the emulated time is let go instead of caught up.
+// The lag caught up rather than let go: a machine briefly slower than its speed keeps the
+// speed's average, and a stall longer than this is not raced after (docs/architecture.md, Time).
 constexpr uint64_t max_lag_ns = 100'000'000;
 // Until two refreshes have shown the rate: about 70 Hz.
 constexpr uint64_t default_period_ns = 14'268'000;
@@ -108,8 +109,9 @@ void RealTimeHost::send_key_byte(uint8_t byte) {
 void RealTimeHost::wait_until(uint64_t until_ns) {
     end_if_signalled();
     stay_while_paused();
-    const uint64_t wall_now = emulated_time(clock_now());
-    if (wall_now > until_ns + max_lag_ns) origin_ += nanoseconds(wall_now - until_ns);
+    // A wait long past its end (a stall): the stall has done the waiting, so all of the lag
+    // goes and the wait ends now; a little lag is caught up by the waits that follow.
+    if (lag_behind(until_ns) > max_lag_ns) let_lag_go(until_ns, 0);
     sleep_until(wall_time(until_ns));
 }
 
@@ -135,9 +137,10 @@ void RealTimeHost::idle(uint64_t now_ns) {
     stay_while_paused();
     // A refresh's time on from here, not from the last refresh seen: before the first one, or
     // after a mode change has lengthened the period, that would not reach the next refresh.
-    const uint64_t wall_now = emulated_time(clock_now());
-    const uint64_t step_to = std::min(wall_now, now_ns + period);
-    if (wall_now > step_to) origin_ += nanoseconds(wall_now - step_to);
+    // Nothing on the screen changes while a key is waited for: the lag beyond that one refresh
+    // all goes, rather than a scan-out for every refresh missed.
+    const uint64_t step_to = std::min(emulated_time(clock_now()), now_ns + period);
+    let_lag_go(step_to, 0);
     if (step_to > now_ns) machine().advance_to(step_to);
 }
 
@@ -192,17 +195,27 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
     }
 }
 
+// Computing, with a speed or without: up to max_lag_ns is caught up, the rest let go.
 void RealTimeHost::hold_back(uint64_t now_ns) {
     const uint64_t wall_now = emulated_time(clock_now());
-    if (wall_now > now_ns + max_lag_ns) origin_ += nanoseconds(wall_now - now_ns - max_lag_ns);
+    let_lag_go(now_ns, max_lag_ns);
     if (now_ns > wall_now) sleep_until(wall_time(now_ns));
 }
 
 void RealTimeHost::keep_up(uint64_t now_ns) {
-    const uint64_t wall_now = emulated_time(clock_now());
-    if (wall_now <= now_ns) return;
-    if (wall_now > now_ns + max_lag_ns) origin_ += nanoseconds(wall_now - now_ns - max_lag_ns);
+    if (lag_behind(now_ns) == 0) return;
+    let_lag_go(now_ns, max_lag_ns);
     machine().advance_to(emulated_time(clock_now()));
+}
+
+uint64_t RealTimeHost::lag_behind(uint64_t emulated_ns) const {
+    const uint64_t wall_now = emulated_time(clock_now());
+    return wall_now > emulated_ns ? wall_now - emulated_ns : 0;
+}
+
+void RealTimeHost::let_lag_go(uint64_t emulated_ns, uint64_t kept_ns) {
+    const uint64_t lag = lag_behind(emulated_ns);
+    if (lag > kept_ns) origin_ += nanoseconds(lag - kept_ns);
 }
 
 }  // namespace host

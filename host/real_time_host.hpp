@@ -86,6 +86,11 @@ class RealTimeHost : public HostBase {
     void hold_back(uint64_t now_ns);
     // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
     void keep_up(uint64_t now_ns);
+    // How far the emulated time `emulated_ns` is behind the wall clock (0 when it is not).
+    uint64_t lag_behind(uint64_t emulated_ns) const;
+    // Lets all but `kept_ns` of that lag go: the mapping moves on, so that the time lost is
+    // neither caught up in a burst nor owed later. Each caller says why it keeps what it keeps.
+    void let_lag_go(uint64_t emulated_ns, uint64_t kept_ns);
 
     SpeedControl control_{0};
     std::unique_ptr<pc::Frame> latest_;
