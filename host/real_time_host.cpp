@@ -164,7 +164,7 @@ void RealTimeHost::hold_end(int code) {
     show_end(code);
     while (holding_ && pending_end_signal() == 0) {
         take_input();
-        if (holding_) wait_for_input(clock_now() + key_wait_wake);
+        if (holding_) wait_for_input(std::min(clock_now() + key_wait_wake, next_own_deadline()));
     }
     holding_ = false;
 }

@@ -133,27 +133,7 @@ class TerminalHost final : public RealTimeHost {
         }
         if (suspend_asked != 0) suspend();
         if (resized != 0) refit();
-        if (input_fd_ >= 0) {
-            char buffer[256];
-            ssize_t count;
-            while ((count = read(input_fd_, buffer, sizeof buffer)) > 0) {
-                const std::vector<TerminalKey> keys =
-                    keys_.feed(std::string_view(buffer, static_cast<size_t>(count)));
-                if (holding()) {
-                    // Any key lets the end go but the speed's, which are the host's own and
-                    // leave it in view, as in the window (a lone Esc, not yet told from the start
-                    // of a sequence, lets it go too).
-                    const auto speed_key = [](const TerminalKey& key) {
-                        return speed_request_for_key(key.code, key.ctrl).has_value();
-                    };
-                    if (keys.empty() || !std::all_of(keys.begin(), keys.end(), speed_key)) {
-                        let_go();
-                    }
-                    continue;
-                }
-                for (const TerminalKey& key : keys) press(key);
-            }
-        }
+        if (input_fd_ >= 0) read_keys();
         if (!releases_.empty() && clock_now() >= release_due_) release();
     }
 
@@ -168,7 +148,10 @@ class TerminalHost final : public RealTimeHost {
     }
 
     Clock::time_point next_own_deadline() const override {
-        return releases_.empty() ? Clock::time_point::max() : release_due_;
+        const Clock::time_point release =
+            releases_.empty() ? Clock::time_point::max() : release_due_;
+        return keys_.unfinished() ? std::min(release, last_input_ + keys_.sequence_timeout)
+                                  : release;
     }
 
     // A terminal that has not yet taken all of the last refresh skips this one: once it has,
@@ -193,6 +176,7 @@ class TerminalHost final : public RealTimeHost {
 
   private:
     static constexpr int output_fd = STDOUT_FILENO;
+    static constexpr size_t most_input_at_a_turn = 4096;
     static constexpr char push_title[] = "\x1b[22;2t";
     static constexpr char pop_title[] = "\x1b[23;2t";
 
@@ -274,6 +258,44 @@ class TerminalHost final : public RealTimeHost {
         if (const pc::Frame* frame = latest_frame()) show(*frame);
     }
 
+    // What the terminal has sent, a bounded amount at one turn so that a flood of input holds
+    // up neither the refreshes nor the signals; a sequence it leaves unfinished is finished by
+    // the next turn's, or ends once nothing came for the sequence timeout and nothing waits.
+    void read_keys() {
+        char buffer[256];
+        bool drained = false;
+        for (size_t taken = 0; taken < most_input_at_a_turn;) {
+            const ssize_t count = read(input_fd_, buffer, sizeof buffer);
+            if (count <= 0) {
+                drained = true;
+                break;
+            }
+            taken += static_cast<size_t>(count);
+            last_input_ = clock_now();
+            take_keys(keys_.feed(std::string_view(buffer, static_cast<size_t>(count))));
+        }
+        if (drained && keys_.unfinished() &&
+            clock_now() - last_input_ >= TerminalKeyReader::sequence_timeout) {
+            take_keys(keys_.time_out());
+        }
+    }
+
+    void take_keys(const std::vector<TerminalKey>& keys) {
+        if (holding()) {
+            // Any key lets the end go but the speed's, which are the host's own and leave it in
+            // view, as in the window (and so does input that makes no key).
+            const auto speed_key = [](const TerminalKey& key) {
+                return speed_request_for_key(key.code, key.ctrl).has_value();
+            };
+            if ((keys.empty() && !keys_.unfinished()) ||
+                !std::all_of(keys.begin(), keys.end(), speed_key)) {
+                let_go();
+            }
+            return;
+        }
+        for (const TerminalKey& key : keys) press(key);
+    }
+
     void press(const TerminalKey& key) {
         if (const auto request = speed_request_for_key(key.code, key.ctrl)) {
             take_request(*request);
@@ -334,7 +356,8 @@ class TerminalHost final : public RealTimeHost {
     KittyPicture kitty_picture_;
     SixelPicture sixel_picture_;
     TerminalKeyReader keys_;
-    std::vector<uint8_t> releases_;  // for the key still held, empty when none is
+    Clock::time_point last_input_{};  // when the terminal last sent something
+    std::vector<uint8_t> releases_;   // for the key still held, empty when none is
     TerminalKey held_;
     Clock::time_point release_due_{};
     std::string held_console_;

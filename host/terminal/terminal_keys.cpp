@@ -1,8 +1,9 @@
 #include "host/terminal/terminal_keys.hpp"
 
-#include <cstdlib>
+#include <charconv>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "host/terminal/terminal_query.hpp"
 
@@ -53,13 +54,21 @@ std::optional<TerminalKey> plain_key(uint8_t byte) {
     return std::nullopt;
 }
 
+// A parameter's decimal number; none where it is empty or past int.
+std::optional<int> number_of(std::string_view digits) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc{} || end == digits.data()) return std::nullopt;
+    return number;
+}
+
 // CSI parameters: the key number and the modifier (1 + shift 1, alt 2, ctrl 4).
 std::optional<TerminalKey> csi_key(std::string_view parameters, char final_byte) {
-    const int number = std::atoi(std::string(parameters).c_str());
     const size_t separator = parameters.find(';');
+    const int number = number_of(parameters.substr(0, separator)).value_or(0);
     const int modifier = separator == std::string_view::npos
                              ? 1
-                             : std::atoi(std::string(parameters.substr(separator + 1)).c_str());
+                             : number_of(parameters.substr(separator + 1)).value_or(1);
     std::optional<TerminalKey> key;
     struct Code {
         int key;  // the final byte, or the number before '~'
@@ -89,56 +98,127 @@ std::optional<TerminalKey> csi_key(std::string_view parameters, char final_byte)
     return key;
 }
 
+// What follows Esc in the strings the terminal answers the start's queries with: the graphics
+// protocol's and the one with its name.
+constexpr std::string_view string_openings[] = {"_G", name_opening.substr(1)};
+
+// The most parameter bytes a control sequence is kept with; a longer one is no key.
+constexpr size_t longest_parameters = 64;
+
 }  // namespace
 
-std::vector<TerminalKey> TerminalKeyReader::feed(std::string_view bytes) {
-    pending_.append(bytes);
-    std::vector<TerminalKey> keys;
-    const std::string_view in = pending_;
-    size_t i = 0;
-    while (i < in.size()) {
-        const auto byte = static_cast<uint8_t>(in[i]);
-        if (byte != 0x1B) {
-            if (const auto key = plain_key(byte)) keys.push_back(*key);
-            ++i;
-            continue;
-        }
-        if (i + 1 == in.size() || in[i + 1] == '\x1b') {
-            keys.push_back(TerminalKey{esc_make_code});
-            ++i;
-            continue;
-        }
-        const char introducer = in[i + 1];
-        // The terminal's answers to the graphics query and to its name, arriving after the
-        // start stopped waiting for them: read and dropped.
-        if (in.substr(i + 1, 2) == "_G" || in.substr(i, name_opening.size()) == name_opening) {
-            const size_t end = in.find("\x1b\\", i + 3);
-            if (end == std::string_view::npos) break;  // the rest is still to come
-            i = end + 2;
-            continue;
-        }
-        if (introducer == '[' || introducer == 'O') {
-            // Parameter bytes run from '0' to '?': a key's are digits and semicolons, a private
-            // marker ('?' and the others) makes an answer to a query, never a key.
-            size_t end = i + 2;
-            while (end < in.size() && in[end] >= '0' && in[end] <= '?') ++end;
-            if (end == in.size()) break;  // the rest of the sequence is still to come
-            const std::string_view parameters = in.substr(i + 2, end - i - 2);
-            const bool answer = parameters.find_first_of(":<=>?") != std::string_view::npos;
-            if (const auto key = answer ? std::nullopt : csi_key(parameters, in[end])) {
+void TerminalKeyReader::not_a_sequence(std::vector<TerminalKey>& keys) {
+    const std::string held = std::exchange(held_, {});
+    state_ = State::keys;
+    if (auto key = plain_key(static_cast<uint8_t>(held[0]))) {
+        key->alt = true;
+        keys.push_back(*key);
+    }
+    for (const char byte : std::string_view(held).substr(1)) take(byte, keys);
+}
+
+void TerminalKeyReader::take(char byte, std::vector<TerminalKey>& keys) {
+    constexpr char escape = '\x1b';
+    switch (state_) {
+        case State::keys:
+            if (byte == escape) {
+                state_ = State::escape;
+            } else if (const auto key = plain_key(static_cast<uint8_t>(byte))) {
                 keys.push_back(*key);
             }
-            i = end + 1;
-            continue;
+            return;
+        case State::escape:
+            if (byte == escape) {
+                keys.push_back(TerminalKey{esc_make_code});
+                return;
+            }
+            if (byte == '[' || byte == 'O') {
+                held_.assign(1, byte);
+                state_ = State::sequence;
+                return;
+            }
+            [[fallthrough]];
+        case State::opening:
+            held_ += byte;
+            for (const std::string_view opening : string_openings) {
+                if (held_ == opening) {
+                    held_.clear();
+                    string_length_ = 0;
+                    state_ = State::string;
+                    return;
+                }
+                if (opening.starts_with(held_)) {
+                    state_ = State::opening;
+                    return;
+                }
+            }
+            // Esc before a character (or the start of an opening that went on otherwise).
+            held_.pop_back();
+            if (held_.empty()) {
+                held_.assign(1, byte);
+                not_a_sequence(keys);
+            } else {
+                not_a_sequence(keys);
+                take(byte, keys);
+            }
+            return;
+        case State::sequence: {
+            // Parameter bytes run from '0' to '?': a key's are digits and semicolons, a private
+            // marker ('?' and the others) makes an answer to a query, never a key.
+            // Past the longest any key has, they are read on to the end but not kept.
+            if (byte >= '0' && byte <= '?') {
+                if (held_.size() <= longest_parameters) held_ += byte;
+                return;
+            }
+            const std::string held = std::exchange(held_, {});
+            state_ = State::keys;
+            if (byte == escape) {  // cut off by the next sequence, or by the Esc key
+                state_ = State::escape;
+                return;
+            }
+            const std::string_view parameters = std::string_view(held).substr(1);
+            const bool answer = parameters.size() > longest_parameters ||
+                                parameters.find_first_of(":<=>?") != std::string_view::npos;
+            if (const auto key = answer ? std::nullopt : csi_key(parameters, byte)) {
+                keys.push_back(*key);
+            }
+            return;
         }
-        // Esc before a character: the character typed with Alt.
-        if (auto key = plain_key(static_cast<uint8_t>(introducer))) {
-            key->alt = true;
-            keys.push_back(*key);
-        }
-        i += 2;
+        case State::string:
+            // The terminal's answers to the graphics query and to its name, arriving after the
+            // start stopped waiting for them: read and dropped, up to their end or a bound.
+            if (byte == escape) {
+                state_ = State::string_escape;
+            } else if (++string_length_ > longest_string) {
+                state_ = State::keys;
+            }
+            return;
+        case State::string_escape:
+            if (byte == '\\') {
+                state_ = State::keys;
+            } else if (byte != escape) {
+                state_ = State::string;
+                ++string_length_;
+            }
+            return;
     }
-    pending_.erase(0, i);
+}
+
+std::vector<TerminalKey> TerminalKeyReader::feed(std::string_view bytes) {
+    std::vector<TerminalKey> keys;
+    for (const char byte : bytes) take(byte, keys);
+    return keys;
+}
+
+std::vector<TerminalKey> TerminalKeyReader::time_out() {
+    std::vector<TerminalKey> keys;
+    if (state_ == State::escape) {
+        keys.push_back(TerminalKey{esc_make_code});
+    } else if (state_ == State::opening || (state_ == State::sequence && held_.size() == 1)) {
+        not_a_sequence(keys);
+    }
+    held_.clear();
+    state_ = State::keys;
     return keys;
 }
 

@@ -84,6 +84,13 @@ class PtyTerminal {
             throw std::runtime_error("the pseudo-terminal took no keys");
         }
     }
+    // Types as much of `keys` as the terminal takes at once, without waiting; how much that is.
+    size_t type_without_waiting(std::string_view keys) const {
+        pollfd room{near_, POLLOUT, 0};
+        if (poll(&room, 1, 0) <= 0) return 0;
+        const ssize_t put = write(near_, keys.data(), keys.size());
+        return put > 0 ? static_cast<size_t>(put) : 0;
+    }
     // The terminal's modes, as the program has set them or left them.
     termios modes() const {
         termios now{};
