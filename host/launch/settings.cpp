@@ -1,7 +1,5 @@
 #include "host/launch/settings.hpp"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -12,10 +10,6 @@
 
 namespace host {
 namespace {
-
-const char* const known_variables[] = {"DOSVGA_HOST",   "DOSVGA_KEYS",     "DOSVGA_SHOT",
-                                       "DOSVGA_RECORD", "DOSVGA_SPEED",    "DOSVGA_TERMINAL",
-                                       "DISPLAY",       "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
 HostKind host_kind(const Surroundings& surroundings) {
     const std::string chosen = surroundings.variable("DOSVGA_HOST");
@@ -94,21 +88,6 @@ HostSettings parse_settings(const Surroundings& surroundings) {
 std::string Surroundings::variable(const std::string& name) const {
     const auto found = variables.find(name);
     return found == variables.end() ? "" : found->second;
-}
-
-std::string program_name(const char* argv0) {
-    const std::string path = argv0 ? argv0 : "dosvga";
-    return path.substr(path.rfind('/') + 1);
-}
-
-Surroundings current_surroundings(const char* argv0) {
-    Surroundings surroundings;
-    surroundings.program_name = program_name(argv0);
-    for (const char* name : known_variables) {
-        if (const char* value = std::getenv(name)) surroundings.variables[name] = value;
-    }
-    surroundings.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
-    return surroundings;
 }
 
 }  // namespace host

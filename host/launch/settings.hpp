@@ -24,7 +24,12 @@ struct Surroundings {
 // Throws SettingsError with a one-line message naming the variable.
 HostSettings parse_settings(const Surroundings& surroundings);
 
-// This process's surroundings.
+// The variables the surroundings hold, the others unread.
+inline constexpr const char* known_variables[] = {
+    "DOSVGA_HOST",     "DOSVGA_KEYS", "DOSVGA_SHOT",     "DOSVGA_RECORD",  "DOSVGA_SPEED",
+    "DOSVGA_TERMINAL", "DISPLAY",     "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+
+// This process's surroundings (surroundings.cpp, and surroundings_windows.cpp on Windows).
 Surroundings current_surroundings(const char* argv0);
 
 // argv[0] without its directory, as every message names the program.

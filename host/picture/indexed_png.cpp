@@ -157,6 +157,9 @@ void write_indexed_png(const IndexedImage& image, OutputFile& file) {
     }
 }
 
+// For the terminal's pictures, which Windows builds without (and its C library has no
+// open_memstream).
+#ifndef _WIN32
 std::string indexed_png_bytes(const IndexedImage& image, PngPacking packing) {
     char* buffer = nullptr;
     size_t size = 0;
@@ -170,6 +173,7 @@ std::string indexed_png_bytes(const IndexedImage& image, PngPacking packing) {
     if (!written) throw std::runtime_error("PNG: " + failure.message);
     return bytes;
 }
+#endif
 
 void write_indexed_png(const IndexedImage& image, const std::string& path) {
     OutputFile file(path, path);

@@ -107,7 +107,7 @@ class WindowHost final : public RealTimeHost {
             // hold go the window is destroyed at once; the message can reach the display
             // after that and draw an error. The error handler set before SDL starts passes
             // it by, but the end of a hold does not lean on that.
-            SDL_Delay(static_cast<Uint32>(std::min<long>(left.count(), held_poll.count())));
+            SDL_Delay(static_cast<Uint32>(std::min<int64_t>(left.count(), held_poll.count())));
             return;
         }
         SDL_Event event;
