@@ -1,4 +1,6 @@
 // startup_bench [--runs N] [--pty] PROGRAM...: exec to exit and peak memory of whole runs.
+// A PROGRAM without a slash is looked for on PATH, as a shell does; one that is not an
+// executable file is refused before anything runs.
 // Each round starts every PROGRAM once, in turn, so that two builds of one program compared
 // side by side share the machine's load; the median and the spread of the wall time from
 // the fork to the child's end are reported, with the median of the children's peak RSS.
@@ -6,6 +8,7 @@
 // --pty, an 80 x 25 pseudo-terminal as their standard streams, read to the end by this process.
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +96,29 @@ Run run_once(const char* program, bool with_terminal) {
             status};
 }
 
+bool executable_file(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+// The file a shell would run for `program`; empty when there is none.
+std::string program_file(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return executable_file(program) ? program : std::string();
+    }
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + program;
+        if (executable_file(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
 template <typename T>
 T at_fraction(std::vector<T> values, double fraction) {
     std::sort(values.begin(), values.end());
@@ -104,7 +130,7 @@ T at_fraction(std::vector<T> values, double fraction) {
 int main(int argc, char** argv) {
     int runs = 200;
     bool with_terminal = false;
-    std::vector<const char*> programs;
+    std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--runs" && i + 1 < argc) {
@@ -112,7 +138,13 @@ int main(int argc, char** argv) {
         } else if (argument == "--pty") {
             with_terminal = true;
         } else {
-            programs.push_back(argv[i]);
+            const std::string file = program_file(argument);
+            if (file.empty()) {
+                std::fprintf(stderr, "startup_bench: %s is not a program (an executable file%s)\n",
+                             argv[i], argument.find('/') == std::string::npos ? " on PATH" : "");
+                return 2;
+            }
+            programs.push_back(file);
         }
     }
     if (programs.empty()) {
@@ -124,7 +156,7 @@ int main(int argc, char** argv) {
     std::vector<int> statuses(programs.size(), 0);
     for (int round = 0; round < runs; ++round) {
         for (size_t p = 0; p < programs.size(); ++p) {
-            const Run run = run_once(programs[p], with_terminal);
+            const Run run = run_once(programs[p].c_str(), with_terminal);
             times[p].push_back(run.milliseconds);
             peaks[p].push_back(run.peak_kilobytes);
             statuses[p] = run.status;
@@ -134,9 +166,9 @@ int main(int argc, char** argv) {
                 "exit");
     for (size_t p = 0; p < programs.size(); ++p) {
         const int exit_code = WIFEXITED(statuses[p]) ? WEXITSTATUS(statuses[p]) : -1;
-        std::printf("%-48s %9.3f %9.3f %9.3f %10ld %6d\n", programs[p], at_fraction(times[p], 0.1),
-                    at_fraction(times[p], 0.5), at_fraction(times[p], 0.9),
-                    at_fraction(peaks[p], 0.5), exit_code);
+        std::printf("%-48s %9.3f %9.3f %9.3f %10ld %6d\n", programs[p].c_str(),
+                    at_fraction(times[p], 0.1), at_fraction(times[p], 0.5),
+                    at_fraction(times[p], 0.9), at_fraction(peaks[p], 0.5), exit_code);
     }
     return 0;
 }
