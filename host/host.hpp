@@ -30,15 +30,22 @@ struct HostSettings {
     // computes; unset: the host's own default.
     std::optional<uint64_t> speed;
     RecordFormat record_format = RecordFormat::gif;
+    RecordFormat key_record_format = RecordFormat::webp;  // DOSVGA_CAPTURE: Ctrl+F6's
     DisplayReach display;  // for a window: the display that answers, or why none does
     TerminalPictures terminal_pictures = TerminalPictures::asked;  // DOSVGA_TERMINAL
 };
+
+// Opens a recording asked for with a key, in `format`; throws std::runtime_error in one line.
+using KeyRecordingOpener = std::unique_ptr<Recorder> (*)(RecordFormat format);
 
 class Host : public pc::HostLink {
   public:
     // Every refresh from start() on also goes to `recorder`, which outlives the host; given
     // before start().
     virtual void record(Recorder* recorder) = 0;
+    // Where the user can record with a key (Ctrl+F6), the recordings are opened by `open`;
+    // given before start(). Without it the key records nothing.
+    virtual void record_on_key(KeyRecordingOpener open) = 0;
     // Opens what the host shows the PC in (window, alternate screen); throws std::runtime_error.
     virtual void start(pc::Machine& machine) = 0;
     // The program ended at emulated time `end_ns`: completes what was being recorded;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -25,6 +26,13 @@ void HostBase::start(pc::Machine& machine) {
 
 void HostBase::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     if (recorder_) recorder_->add_frame(frame, now_ns);
+    if (!key_recording_) return;
+    try {
+        key_recording_->add_frame(frame, now_ns);
+    } catch (const std::exception& error) {
+        key_recording_.reset();
+        note(error.what());
+    }
 }
 
 void HostBase::console_out(uint8_t byte) {
@@ -34,11 +42,35 @@ void HostBase::console_out(uint8_t byte) {
 void HostBase::finish(uint64_t end_ns) {
     // Let go first: a failing trailer is reported once, not again at the next finish.
     Recorder* recorder = std::exchange(recorder_, nullptr);
-    if (recorder == nullptr) return;
-    // The recording ends with the picture a shot takes.
+    const std::unique_ptr<Recorder> key_recording = std::move(key_recording_);
+    if (recorder == nullptr && key_recording == nullptr) return;
+    // A recording ends with the picture a shot takes.
     const auto last_picture = std::make_unique<pc::Frame>();
     const bool shown = machine_ != nullptr && machine_->graphics_picture(*last_picture);
-    recorder->finish(end_ns, shown ? last_picture.get() : nullptr);
+    if (key_recording) {
+        try {
+            key_recording->finish(end_ns, shown ? last_picture.get() : nullptr);
+        } catch (const std::exception& error) {
+            note(error.what());
+        }
+    }
+    if (recorder) recorder->finish(end_ns, shown ? last_picture.get() : nullptr);
+}
+
+void HostBase::toggle_key_recording(const pc::Frame* shown, uint64_t shown_ns) {
+    try {
+        if (key_recording_) {
+            const std::unique_ptr<Recorder> done = std::move(key_recording_);
+            done->finish(machine().now_ns(), nullptr);
+            return;
+        }
+        if (open_key_recording_ == nullptr) return;
+        key_recording_ = open_key_recording_(settings_.key_record_format);
+        if (shown != nullptr) key_recording_->add_frame(*shown, shown_ns);
+    } catch (const std::exception& error) {
+        key_recording_.reset();
+        note(error.what());
+    }
 }
 
 void HostBase::shutdown() {

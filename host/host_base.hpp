@@ -18,14 +18,15 @@ class HostBase : public Host {
     explicit HostBase(HostSettings settings);
 
     void record(Recorder* recorder) override;
+    void record_on_key(KeyRecordingOpener open) override { open_key_recording_ = open; }
     // Sets the machine's speed: DOSVGA_SPEED, else the host's default.
     void start(pc::Machine& machine) override;
-    // Hands the refresh to the recording.
+    // Hands the refresh to the recordings.
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override;
     // Standard output, byte for byte, written at shutdown (write_out: a terminal nobody reads
     // does not hold the end up).
     void console_out(uint8_t byte) override;
-    // Completes the recording at the program's end.
+    // Completes the recordings at the program's end.
     void finish(uint64_t end_ns) override;
     // Nothing is shown, so nothing is held.
     void hold_end(int) override {}
@@ -44,6 +45,11 @@ class HostBase : public Host {
     void note(std::string message);
     // Writes out what the program has written to the console so far.
     void flush_console();
+    // The recording key: starts a recording whose first picture is `shown` (null: none yet),
+    // the refresh at `shown_ns`, or ends the one going now. A recording that cannot be made or
+    // written is noted and ends; the run goes on.
+    void toggle_key_recording(const pc::Frame* shown, uint64_t shown_ns);
+    bool key_recording() const { return key_recording_ != nullptr; }
 
     const HostSettings& settings() const { return settings_; }
     // Valid from start() on.
@@ -53,6 +59,8 @@ class HostBase : public Host {
     HostSettings settings_;
     pc::Machine* machine_ = nullptr;
     Recorder* recorder_ = nullptr;
+    KeyRecordingOpener open_key_recording_ = nullptr;
+    std::unique_ptr<Recorder> key_recording_;
     std::vector<std::string> notes_;
     std::string console_;  // not yet written
 };

@@ -46,12 +46,23 @@ void RealTimeHost::start(pc::Machine& machine) {
     HostBase::start(machine);
     origin_ = clock_now() - nanoseconds(machine.now_ns());
     control_ = SpeedControl(machine.speed());
-    show_state(control_.title(settings().program_name));
+    show_title();
 }
 
 void RealTimeHost::take_request(SpeedRequest request) {
     if (control_.take(request)) machine().set_speed(control_.speed());
-    show_state(control_.title(settings().program_name));
+    show_title();
+}
+
+void RealTimeHost::toggle_recording() {
+    toggle_key_recording(latest_.get(), last_frame_ns_);
+    show_title();
+}
+
+void RealTimeHost::show_title() {
+    std::string title = control_.title(settings().program_name);
+    if (key_recording()) title += ", recording";
+    show_state(title);
 }
 
 void RealTimeHost::stay_while_paused() {
@@ -74,7 +85,9 @@ uint64_t RealTimeHost::emulated_time(Clock::time_point wall) const {
 }
 
 void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
+    const bool recording = key_recording();
     HostBase::frame_ready(frame, now_ns);
+    if (recording && !key_recording()) show_title();  // it failed, and was noted
     if (now_ns > last_frame_ns_ && last_frame_ns_ != 0) frame_period_ns_ = now_ns - last_frame_ns_;
     last_frame_ns_ = now_ns;
     // Refreshes far behind the wall clock are being caught up: only the latest is worth showing.

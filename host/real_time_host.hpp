@@ -46,12 +46,16 @@ class RealTimeHost : public HostBase {
     virtual Clock::time_point next_own_deadline() const { return Clock::time_point::max(); }
     // The hold has begun, showing the picture; the window says so in its title.
     virtual void show_end(int /*code*/) {}
-    // The program, its speed and whether it is paused, as a title to show
-    // ("mandala: paused at speed 200"): at the start and at every change.
+    // The program, its speed, whether it is paused and whether the recording key records, as
+    // a title to show ("mandala: paused at speed 200", "firead: speed 200, recording"): at the
+    // start and at every change.
     virtual void show_state(const std::string& /*title*/) {}
 
     // A request of the user's, by a key or a button the program never sees.
     void take_request(SpeedRequest request);
+    // Ctrl+F6: a recording of what is shown from the refresh on show on, until the key again
+    // or the end of the run. A paused run adds nothing to it.
+    void toggle_recording();
     bool paused() const { return control_.paused(); }
     // While the end is held, input only lets it go (let_go()): nothing reaches the program.
     bool holding() const { return holding_; }
@@ -79,6 +83,7 @@ class RealTimeHost : public HostBase {
     // While paused: nothing is computed, input is waited for, and the time it lasts is taken
     // out of the emulated clock's mapping.
     void stay_while_paused();
+    void show_title();
     void sleep_until(Clock::time_point deadline);
     bool scripted_keys_ahead() const;
     // With a machine speed the emulated clock leads: sleeps while it is ahead of the wall

@@ -152,7 +152,7 @@ void OutputFile::prepare(Writing writing) {
 }
 
 OutputFile::OutputFile(const InDirectory& where, std::string label)
-    : path_(where.directory), label_(std::move(label)) {
+    : path_(where.directory), label_(std::move(label)), name_in_directory_(where.name) {
     directory_fd_ = open(where.directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (directory_fd_ < 0) fail(std::strerror(errno));
     try {
@@ -212,6 +212,10 @@ bool OutputFile::name_unnamed(const std::string& name) {
 }
 
 void OutputFile::commit() {
+    if (name_in_directory_) {
+        name_in_directory_(*this);
+        return;
+    }
     switch (kind_) {
         case Kind::plain: {
             // What is replaced is only let go once its successor is safely on disk.

@@ -10,6 +10,7 @@
 // left until the host has shut down; a device is written directly, but for a writer that seeks
 // a device that cannot, which is given the contents at deliver() as a pipe is.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace host {
@@ -21,9 +22,11 @@ class OutputFile {
     // Prepares `path`; throws std::runtime_error "cannot write <label>: <reason>" if it cannot be
     // written. Nothing is changed at `path` before commit().
     OutputFile(const std::string& path, std::string label, Writing writing = Writing::in_order);
-    // A new file in `directory` whose name is chosen at commit_new().
+    // A new file in `directory` whose name is chosen at commit_new(), or at commit() by
+    // `name`, which calls commit_new() until a name is free.
     struct InDirectory {
         std::string directory;
+        std::function<void(OutputFile&)> name = {};
     };
     OutputFile(const InDirectory& where, std::string label);
     // An uncommitted new file is removed.
@@ -35,7 +38,8 @@ class OutputFile {
     int fd() const { return fd_; }
 
     // The contents are complete: they take the target's place (a pipe keeps them for
-    // deliver()). Throws as the constructor does.
+    // deliver()), or for a file made InDirectory the name its `name` gives. Throws as the
+    // constructor does.
     void commit();
     // After commit(), for a pipe: writes the contents into it, waiting for its reader until an
     // end signal (SIGINT, SIGTERM) arrives, and without waiting after one. Nothing for any
@@ -62,12 +66,13 @@ class OutputFile {
     std::string path_;
     std::string label_;
     Kind kind_ = Kind::plain;
-    int directory_fd_ = -1;       // plain: the directory the file is (or will be) in
-    std::string name_;            // plain: its name there, links followed
-    bool replaces_ = false;       // plain: a file of that name exists and is replaced
-    bool unnamed_ = false;        // plain: the new file has no name yet
-    std::string new_name_;        // plain: the new file's name until commit
-    std::FILE* spool_ = nullptr;  // pipe: the contents until commit
+    int directory_fd_ = -1;  // plain: the directory the file is (or will be) in
+    std::string name_;       // plain: its name there, links followed
+    bool replaces_ = false;  // plain: a file of that name exists and is replaced
+    bool unnamed_ = false;   // plain: the new file has no name yet
+    std::string new_name_;   // plain: the new file's name until commit
+    std::function<void(OutputFile&)> name_in_directory_;  // made InDirectory: names it
+    std::FILE* spool_ = nullptr;                          // pipe: the contents until commit
     int fd_ = -1;
 };
 

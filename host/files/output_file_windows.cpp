@@ -121,7 +121,7 @@ void OutputFile::prepare(Writing writing) {
 }
 
 OutputFile::OutputFile(const InDirectory& where, std::string label)
-    : path_(where.directory), label_(std::move(label)) {
+    : path_(where.directory), label_(std::move(label)), name_in_directory_(where.name) {
     if (look_up(path_).kind != Found::Kind::directory) fail("not a directory");
     try {
         create_beside();
@@ -165,6 +165,10 @@ void OutputFile::create_beside() {
 }
 
 void OutputFile::commit() {
+    if (name_in_directory_) {
+        name_in_directory_(*this);
+        return;
+    }
     switch (kind_) {
         case Kind::plain: {
             // What is replaced is only let go once its successor is safely on disk.

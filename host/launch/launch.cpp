@@ -118,6 +118,7 @@ int launch(const char* argv0, void (*body)()) {
         outputs.recording = open_recording(settings);
         host = make_host(settings);
         if (outputs.recording) host->record(outputs.recording.get());
+        host->record_on_key(&Recorder::open_numbered);
         if (settings.key_script) machine.set_key_script(*settings.key_script);
         host->start(machine);
     } catch (const std::exception& error) {

@@ -67,6 +67,13 @@ RecordFormat record_format(const std::string& path) {
                         " is neither a .gif nor a .webp name");
 }
 
+// What Ctrl+F6 records into: a format's name, WebP when unset.
+RecordFormat key_record_format(const std::string& chosen) {
+    if (chosen.empty() || chosen == "webp") return RecordFormat::webp;
+    if (chosen == "gif") return RecordFormat::gif;
+    throw SettingsError("DOSVGA_CAPTURE: unknown format " + shown_value(chosen) + " (webp or gif)");
+}
+
 }  // namespace
 
 HostSettings parse_settings(const Surroundings& surroundings) {
@@ -79,6 +86,7 @@ HostSettings parse_settings(const Surroundings& surroundings) {
     settings.shot_path = surroundings.variable("DOSVGA_SHOT");
     settings.record_path = surroundings.variable("DOSVGA_RECORD");
     if (!settings.record_path.empty()) settings.record_format = record_format(settings.record_path);
+    settings.key_record_format = key_record_format(surroundings.variable("DOSVGA_CAPTURE"));
     const std::string speed_text = surroundings.variable("DOSVGA_SPEED");
     if (!speed_text.empty()) settings.speed = speed(speed_text);
     settings.terminal_pictures = terminal_pictures(surroundings.variable("DOSVGA_TERMINAL"));

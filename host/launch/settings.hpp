@@ -26,8 +26,8 @@ HostSettings parse_settings(const Surroundings& surroundings);
 
 // The variables the surroundings hold, the others unread.
 inline constexpr const char* known_variables[] = {
-    "DOSVGA_HOST",     "DOSVGA_KEYS", "DOSVGA_SHOT",     "DOSVGA_RECORD",  "DOSVGA_SPEED",
-    "DOSVGA_TERMINAL", "DISPLAY",     "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    "DOSVGA_HOST",  "DOSVGA_KEYS",     "DOSVGA_SHOT", "DOSVGA_RECORD",   "DOSVGA_CAPTURE",
+    "DOSVGA_SPEED", "DOSVGA_TERMINAL", "DISPLAY",     "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
 // This process's surroundings (surroundings.cpp, and surroundings_windows.cpp on Windows).
 Surroundings current_surroundings(const char* argv0);

@@ -75,6 +75,15 @@ TEST(Settings, TerminalPicturesAreAskedForOrChosen) {
     }
 }
 
+TEST(Settings, TheRecordingKeysFormatIsWebpUnlessChosen) {
+    const std::pair<const char*, RecordFormat> cases[] = {
+        {"", RecordFormat::webp}, {"webp", RecordFormat::webp}, {"gif", RecordFormat::gif}};
+    for (const auto& [value, format] : cases) {
+        EXPECT_EQ(parse_settings(with({{"DOSVGA_CAPTURE", value}})).key_record_format, format)
+            << value;
+    }
+}
+
 TEST(Settings, RefusesAnUnknownNameSayingWhichAreKnown) {
     const struct {
         const char* variable;
@@ -85,6 +94,7 @@ TEST(Settings, RefusesAnUnknownNameSayingWhichAreKnown) {
          "DOSVGA_HOST: unknown host \"Window\" (window, terminal or headless)"},
         {"DOSVGA_TERMINAL", "Kitty",
          "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty, sixel or cells)"},
+        {"DOSVGA_CAPTURE", "WebP", "DOSVGA_CAPTURE: unknown format \"WebP\" (webp or gif)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(refusal(c.variable, c.value), c.message);

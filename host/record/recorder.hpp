@@ -13,12 +13,19 @@ namespace host {
 // What DOSVGA_RECORD writes, by how the name ends (.gif, .webp).
 enum class RecordFormat : uint8_t { gif, webp };
 
+// How a recording's file name ends: ".gif", ".webp".
+const char* record_ending(RecordFormat format);
+
 class Recorder {
   public:
     // Prepares `path` as an OutputFile (nothing there changes until finish); throws
     // std::runtime_error with a clear message if it cannot be written, or for a WebP if the
     // library that writes it cannot be loaded.
     static std::unique_ptr<Recorder> open(const std::string& path, RecordFormat format);
+    // A recording the user asked for with a key: dosvga-001.webp, ... in the working
+    // directory (one past the highest number of its kind there), named once complete; throws
+    // as open() does.
+    static std::unique_ptr<Recorder> open_numbered(RecordFormat format);
     virtual ~Recorder() = default;
     // One refresh at emulated time `now_ns`; delays are derived from successive times. Only
     // refreshes in a graphics mode are recorded.

@@ -30,6 +30,8 @@ namespace {
 // for a program polling once per refresh to see it down.
 constexpr auto key_hold = std::chrono::milliseconds(100);
 
+constexpr uint16_t f6_make_code = 0x40;
+
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t suspend_asked = 0;
 
@@ -282,13 +284,14 @@ class TerminalHost final : public RealTimeHost {
 
     void take_keys(const std::vector<TerminalKey>& keys) {
         if (holding()) {
-            // Any key lets the end go but the speed's, which are the host's own and leave it in
-            // view, as in the window (and so does input that makes no key).
-            const auto speed_key = [](const TerminalKey& key) {
-                return speed_request_for_key(key.code, key.ctrl).has_value();
+            // Any key lets the end go but the host's own (the speed's, the recording's), which
+            // leave it in view, as in the window (and so does input that makes no key).
+            const auto own_key = [](const TerminalKey& key) {
+                return is_recording_key(key) ||
+                       speed_request_for_key(key.code, key.ctrl).has_value();
             };
             if ((keys.empty() && !keys_.unfinished()) ||
-                !std::all_of(keys.begin(), keys.end(), speed_key)) {
+                !std::all_of(keys.begin(), keys.end(), own_key)) {
                 let_go();
             }
             return;
@@ -296,7 +299,16 @@ class TerminalHost final : public RealTimeHost {
         for (const TerminalKey& key : keys) press(key);
     }
 
+    // Ctrl+F6, as in the window.
+    static bool is_recording_key(const TerminalKey& key) {
+        return key.code == f6_make_code && key.ctrl;
+    }
+
     void press(const TerminalKey& key) {
+        if (is_recording_key(key)) {
+            toggle_recording();
+            return;
+        }
         if (const auto request = speed_request_for_key(key.code, key.ctrl)) {
             take_request(*request);
             return;

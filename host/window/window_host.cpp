@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/files/shot_names.hpp"
 #include "host/picture/frame_picture.hpp"
 #include "host/picture/picture_fit.hpp"
 #include "host/picture/picture_scaler.hpp"
@@ -17,7 +18,6 @@
 #include "host/window/display_grace.hpp"
 #include "host/window/display_link.hpp"
 #include "host/window/scan_codes.hpp"
-#include "host/window/shot_names.hpp"
 
 namespace host {
 namespace {
@@ -219,7 +219,8 @@ class WindowHost final : public RealTimeHost {
     void handle_key(const SDL_KeyboardEvent& key) {
         const bool down = key.state == SDL_PRESSED;
         const SDL_Scancode code = key.keysym.scancode;
-        // Alt+Enter, Ctrl+F5 and the speed's keys belong to the window; the program sees none.
+        // Alt+Enter, Ctrl+F5, Ctrl+F6 and the speed's keys belong to the window; the program
+        // sees none.
         if (down && key.repeat == 0) {
             if (code == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
                 toggle_fullscreen();
@@ -228,6 +229,11 @@ class WindowHost final : public RealTimeHost {
             }
             if (code == SDL_SCANCODE_F5 && (key.keysym.mod & KMOD_CTRL) != 0) {
                 take_screenshot();
+                swallowed_ = code;
+                return;
+            }
+            if (code == SDL_SCANCODE_F6 && (key.keysym.mod & KMOD_CTRL) != 0) {
+                if (!holding()) toggle_recording();
                 swallowed_ = code;
                 return;
             }
@@ -284,10 +290,10 @@ class WindowHost final : public RealTimeHost {
         const auto frame = std::make_unique<pc::Frame>();
         if (!machine().graphics_picture(*frame)) return;
         try {
-            const unsigned long first = next_shot_number(".");
-            OutputFile file(OutputFile::InDirectory{"."}, shot_name(first));
+            const unsigned long first = next_shot_number(".", ".png");
+            OutputFile file(OutputFile::InDirectory{"."}, shot_name(first, ".png"));
             write_indexed_png(picture_to_share(*frame), file);
-            name_new_shot(file, first);
+            name_new_shot(file, first, ".png");
         } catch (const std::exception& error) {
             note(error.what());
         }
