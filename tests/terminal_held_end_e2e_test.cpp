@@ -17,12 +17,15 @@ constexpr char held[] = "mandala: ended with status 205 (press a key to close)";
 // A row of the pane with its black cells as spaces. A cell of one colour is painted as a space
 // on that colour or as a full block in it, whichever is shorter to write with the colours the
 // cell before it left set; below the picture every cell is black, so either is blank there.
-std::string blank_as_spaces(std::string row) {
+std::string blank_as_spaces(const std::string& row) {
     static const std::string full_block = "\u2588";
-    for (size_t at; (at = row.find(full_block)) != std::string::npos;) {
-        row.replace(at, full_block.size(), " ");
+    std::string blanked;
+    size_t from = 0;
+    for (size_t at; (at = row.find(full_block, from)) != std::string::npos;) {
+        blanked.append(row, from, at - from).append(" ");
+        from = at + full_block.size();
     }
-    return row;
+    return blanked.append(row, from);
 }
 
 // The pane's last row as plain text, without the blank cells at its ends.
