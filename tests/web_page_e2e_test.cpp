@@ -317,6 +317,53 @@ TEST(WebPageVisit, OnAPhoneNothingScrollsSidewaysAndThePictureIsAsWideAsTheScree
               "console");
 }
 
+// Buttons used by mouse or touch give the keys back to the picture.
+TEST(WebPageVisit, EscAfterAButtonStillReachesTheProgram) {
+    const PageVisit visit("keys-after-buttons");
+    EXPECT_EQ(visit["click-faster"], "firead — exit 0");
+    EXPECT_EQ(visit["tap-slower"], "firead — exit 0");
+}
+
+TEST(WebPageVisit, OnceTheProgramHasEndedInFullScreenEscLeavesItAndTheBarIsThere) {
+    const PageVisit visit("fullscreen");
+    EXPECT_EQ(visit["title"], "sineplot — exit 0");
+    EXPECT_EQ(visit["fullAtEnd"], "true");
+    EXPECT_EQ(visit["barAtEnd"], "true") << "the bar, with the exit status, in full screen";
+    EXPECT_EQ(visit["leftAfterEsc"], "true");
+    EXPECT_EQ(visit["barAfterEsc"], "true");
+}
+
+TEST(WebPageVisit, OnATouchScreenTheHelpNamesButtonsAndTheBarStaysPut) {
+    const PageVisit visit("touch");
+    const std::string help = visit["help"];
+    for (const char* key : {"Ctrl", "Alt", "F9", "F10", "F11", "F12", "Pause or", "click"}) {
+        EXPECT_EQ(help.find(key), std::string::npos) << key << " in: " << help;
+    }
+    EXPECT_NE(help.find("Slower"), std::string::npos) << help;
+    EXPECT_EQ(visit["title"], "firead — exit 0");
+    EXPECT_EQ(visit["barEnded"], visit["barRunning"]) << "the bar moved at the end";
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(visit["smallest"].c_str(), "%dx%d", &width, &height), 2)
+        << visit["smallest"];
+    EXPECT_GE(width, 44);
+    EXPECT_GE(height, 44);
+}
+
+// The build's project home, linked from the gallery and from every program's page; none when
+// the build names none.
+TEST(WebPageVisit, TheProjectsHomeIsLinkedWhereTheBuildSetsIt) {
+    const PageVisit visit("project");
+    auto line = [](const std::string& home) {
+        return home.empty() ? home
+                            : "dosvga: its home, source and documentation at " + home + " " + home;
+    };
+    EXPECT_EQ(visit["setHome"], "https://dosvga.example/home");
+    EXPECT_EQ(visit["setGallery"], line(visit["setHome"]));
+    EXPECT_EQ(visit["setProgram"], line(visit["setHome"]));
+    EXPECT_EQ(visit["builtGallery"], line(visit["builtHome"]));
+    EXPECT_EQ(visit["builtProgram"], line(visit["builtHome"]));
+}
+
 TEST(WebPageVisit, TheIconIsServed) {
     const PageVisit visit("icon");
     EXPECT_EQ(visit["icon"], "icon.svg");

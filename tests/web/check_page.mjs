@@ -6,9 +6,16 @@
 // file:    the page opened as a file;
 // refused: a malformed key script, on a phone's screen;
 // phone:   firead and the gallery on a 390 x 844 phone's screen;
+// touch:   firead on that phone: its help, and its bar before and after a tap on Esc ends it;
+// keys-after-buttons: Esc pressed after a click on Faster, and after a tap on Slower;
+// fullscreen: sineplot in full screen, and Esc once it has ended;
+// project: the line on the project's home, in the gallery and a program's page, as built and
+//          with a home set;
 // icon:    the page's icon as the browser gets it;
 // recording: a recording served beside nothing else, as an <img> shows it and as the
 //            browser's own image decoder reads its frames.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { pathToFileURL } from 'node:url';
 import { basename, dirname, join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
@@ -22,7 +29,38 @@ const { values: options } = parseArgs({ options: {
 
 // The ids of the run page's parts that are shown, in the page's order.
 const shownParts = `[...document.querySelectorAll('#run > *, #bar > *')]
-  .filter((part) => part.id && part.getClientRects().length > 0).map((part) => part.id).join(' ')`;
+  .filter((part) => part.id && part.getClientRects().length > 0 &&
+                    getComputedStyle(part).visibility !== 'hidden')
+  .map((part) => part.id).join(' ')`;
+// Where each of the bar's parts is, and the smallest width and height of its buttons and links.
+const barLayout = `[...document.querySelectorAll('#bar > *')].map((part) =>
+  ((box) => [box.left, box.top, box.width, box.height].map(Math.round).join(','))(
+    part.getBoundingClientRect())).join(' ')`;
+const smallestControl = `((boxes) => Math.round(Math.min(...boxes.map((box) => box.width))) + 'x' +
+  Math.round(Math.min(...boxes.map((box) => box.height))))(
+  [...document.querySelectorAll('#bar button, #bar a')].map((part) => part.getBoundingClientRect()))`;
+const ended = "/ — exit \\d+$/.test(document.title)";
+
+// The middle of an element of the page, in CSS pixels.
+function middleOf(page, id) {
+  return page.evaluate(`((box) => [box.x + box.width / 2, box.y + box.height / 2])(
+    document.getElementById('${id}').getBoundingClientRect())`);
+}
+async function click(page, id) {
+  const [x, y] = await middleOf(page, id);
+  for (const type of ['mousePressed', 'mouseReleased']) {
+    await page.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  }
+}
+async function tap(page, id) {
+  const [x, y] = await middleOf(page, id);
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+// The title once the program has ended, or 'not ended' after `seconds`.
+async function endTitle(page, seconds) {
+  return page.waitFor(ended, seconds).then(() => page.evaluate('document.title'), () => 'not ended');
+}
 const pictureBox = `((box) => [box.left, box.top, box.right, box.bottom].map(Math.round).join(' '))(
   document.getElementById('screen').getBoundingClientRect())`;
 const scrollSize = `document.documentElement.scrollWidth + 'x' + document.documentElement.scrollHeight`;
@@ -94,6 +132,84 @@ const checks = {
     const gallery = await page.evaluate(scrollSize);
     return { runScroll: run.scroll, picture: run.picture, view: run.view, shown: run.shown,
              galleryScroll: gallery };
+  },
+
+  async touch(browser, server) {
+    const page = await browser.newPage(390, 844, { phone: true });
+    await page.send('Page.navigate', { url: `${server.url}?program=firead` });
+    await page.waitFor("document.getElementById('screen')?.matches(':focus')", 60);
+    const running = await page.evaluate(`({ help: document.getElementById('help').innerText,
+      bar: ${barLayout}, smallest: ${smallestControl} })`);
+    await tap(page, 'esc');
+    const title = await endTitle(page, 20);
+    return { help: running.help, smallest: running.smallest, barRunning: running.bar,
+             barEnded: await page.evaluate(barLayout), title };
+  },
+
+  async 'keys-after-buttons'(browser, server) {
+    const report = {};
+    for (const [way, button, phone] of [['click', 'faster', false], ['tap', 'slower', true]]) {
+      const page = await browser.newPage(phone ? 390 : 1024, phone ? 844 : 768, { phone });
+      await page.send('Page.navigate', { url: `${server.url}?program=firead` });
+      await page.waitFor("document.getElementById('screen')?.matches(':focus')", 60);
+      await (way === 'click' ? click : tap)(page, button);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      await page.press('Escape', 'Escape', 27);
+      report[`${way}-${button}`] = await endTitle(page, 10);
+      await page.send('Page.close');
+    }
+    return report;
+  },
+
+  async fullscreen(browser, server) {
+    const page = await browser.newPage(1024, 768);
+    await page.send('Page.navigate', { url: `${server.url}?program=sineplot` });
+    await page.waitFor("document.getElementById('screen')?.matches(':focus')", 60);
+    await click(page, 'fullscreen');
+    await page.waitFor('document.fullscreenElement !== null', 10);
+    const title = await endTitle(page, 120);
+    const atEnd = await page.evaluate(`((bar) => ({ full: String(document.fullscreenElement !== null),
+      bar: String(!!document.fullscreenElement?.contains(bar) && bar.getClientRects().length > 0) }))(
+      document.getElementById('bar'))`);
+    await page.press('Escape', 'Escape', 27);
+    const left = await page.waitFor('document.fullscreenElement === null', 5)
+      .then(() => 'true', () => 'false');
+    const bar = await page.evaluate(`((box) => String(box.height > 0 && box.bottom <= innerHeight))(
+      document.getElementById('bar').getBoundingClientRect())`);
+    return { title, fullAtEnd: atEnd.full, barAtEnd: atEnd.bar, leftAfterEsc: left,
+             barAfterEsc: bar };
+  },
+
+  async project(browser, server) {
+    const lines = `[...document.querySelectorAll('.project')].filter((line) =>
+      line.getClientRects().length > 0).map((line) => line.textContent + ' ' +
+      [...line.querySelectorAll('a')].map((a) => a.href).join(' ')).join('|')`;
+    const report = {};
+    // As built, then with a home set in the start page.
+    const dir = mkdtempSync(join(tmpdir(), 'dosvga-project-'));
+    const start = join(dir, 'index.html');
+    writeFileSync(start, readFileSync(join(options.site, 'index.html'), 'utf8').replace(
+      /(<meta name="dosvga-project" content=")[^"]*/, '$1https://dosvga.example/home'));
+    const withHome = await serve(options.site, { '/index.html': start, '/': start });
+    try {
+      for (const [name, at] of [['built', server], ['set', withHome]]) {
+        const page = await browser.newPage(1024, 768);
+        for (const [where, query] of [['Gallery', ''], ['Program', '?program=xyshade']]) {
+          await page.send('Page.navigate', { url: at.url + query });
+          await page.waitFor("document.readyState === 'complete'", 30);
+          await page.waitFor(query ? "document.getElementById('run').hidden === false"
+                                   : "document.querySelectorAll('#programs li').length === 5", 30);
+          report[`${name}${where}`] = await page.evaluate(lines);
+        }
+        report[`${name}Home`] = await page.evaluate(
+          "document.querySelector('meta[name=dosvga-project]').content");
+        await page.send('Page.close');
+      }
+    } finally {
+      withHome.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+    return report;
   },
 
   async icon(browser, server) {

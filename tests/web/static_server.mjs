@@ -7,11 +7,12 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
   '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png',
   '.svg': 'image/svg+xml', '.webp': 'image/webp' };
 
-export async function serve(root) {
+// `extra` maps more paths to files outside the root: { '/floor.html': '/somewhere/floor.html' }.
+export async function serve(root, extra = {}) {
   const served = [];
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(root, path.endsWith('/') ? `${path}index.html` : path);
+    const file = extra[path] ?? join(root, path.endsWith('/') ? `${path}index.html` : path);
     try {
       const body = await readFile(file);
       served.push({ path, bytes: body.length });

@@ -206,6 +206,7 @@ function runProgram(program, params) {
       }
       // The picture takes the keys from the start, unless the focus went elsewhere meanwhile.
       if (!document.activeElement || document.activeElement === document.body) screen.focus();
+      lockEscape();
     }
   }
   // The page's size changed: the picture is placed anew.
@@ -269,10 +270,7 @@ function runProgram(program, params) {
   screen.addEventListener('pointerdown', () => screen.focus());
 
   const escButton = document.getElementById('esc');
-  escButton.addEventListener('pointerdown', (event) => {
-    event.preventDefault();  // the picture keeps the focus
-    pressKey('Escape', true);
-  });
+  escButton.addEventListener('pointerdown', () => pressKey('Escape', true));
   for (const type of ['pointerup', 'pointerleave', 'pointercancel']) {
     escButton.addEventListener(type, () => { if (held.has('Escape')) pressKey('Escape', false); });
   }
@@ -281,23 +279,41 @@ function runProgram(program, params) {
       pressKey('Escape', true);
       pressKey('Escape', false);
     }
-    screen.focus();
   });
 
-  // Full screen; where the browser lets the page lock the keyboard, Esc goes to the program
-  // (holding it leaves full screen), otherwise Esc leaves full screen and the Esc button is it.
-  document.getElementById('fullscreen').addEventListener('click', async () => {
-    await stage.requestFullscreen();
-    if (navigator.keyboard && navigator.keyboard.lock) {
-      await navigator.keyboard.lock(['Escape']).catch(() => {});
+  // Full screen; while the program runs and shows its picture, where the browser lets the page
+  // lock the keyboard, Esc goes to the program (holding it leaves full screen), otherwise Esc
+  // leaves full screen and the Esc button is it. With no picture yet, or once the program has
+  // ended, Esc leaves full screen, where the bar is shown.
+  const keyboard = navigator.keyboard && navigator.keyboard.lock ? navigator.keyboard : null;
+  const escGoesToProgram = () => counts.paints > 0 && !ended;
+  function lockEscape() {
+    if (keyboard && document.fullscreenElement && escGoesToProgram()) {
+      keyboard.lock(['Escape']).catch(() => {});
     }
+  }
+  document.getElementById('fullscreen').addEventListener('click', async () => {
+    await run.requestFullscreen().catch(() => {});
+    lockEscape();
     screen.focus();
   });
   document.addEventListener('fullscreenchange', () => {
-    if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) {
-      navigator.keyboard.unlock();
+    if (!document.fullscreenElement && keyboard) keyboard.unlock();
+  });
+  document.addEventListener('keydown', (event) => {
+    if (event.code === 'Escape' && document.fullscreenElement && !escGoesToProgram()) {
+      document.exitFullscreen().catch(() => {});
     }
   });
+
+  // The bar's buttons and links give the keys back to the picture once used, by mouse, touch
+  // or keyboard alike; a press on a button does not take the focus from it in the first place.
+  for (const control of document.querySelectorAll('#bar button, #bar a')) {
+    if (control.localName === 'button') {
+      control.addEventListener('pointerdown', (event) => event.preventDefault());
+    }
+    control.addEventListener('click', () => screen.focus());
+  }
 
   // The screenshot link: current when the run ends; while it runs, a click asks for the
   // picture of the moment and is followed once that is there.
@@ -380,6 +396,8 @@ function runProgram(program, params) {
       escButton.disabled = true;  // nothing is left to take it
       performance.mark('dosvga-ended');
       ended = true;
+      run.classList.add('ended');
+      if (keyboard) keyboard.unlock();  // Esc leaves full screen now
       if (lastShot) showRgba(pictureRgba(lastShot), lastShot.width, lastShot.height);
       await shotReady;
       document.getElementById('loading').hidden = true;
@@ -400,6 +418,21 @@ function runProgram(program, params) {
   document.body.append(script);
 }
 
+// Where the page comes from, where the build says (its home, source and documentation).
+function showProject() {
+  const home = document.querySelector('meta[name=dosvga-project]')?.content ?? '';
+  if (!/^https?:\/\//.test(home)) return;
+  for (const line of document.querySelectorAll('.project')) {
+    line.textContent = 'dosvga: its home, source and documentation at ';
+    const link = document.createElement('a');
+    link.href = home;
+    link.textContent = home;
+    line.append(link);
+    line.hidden = false;
+  }
+}
+
+showProject();
 const params = new URLSearchParams(location.search);
 const chosen = params.get('program');
 const program = programs.find((known) => known.name === chosen);
