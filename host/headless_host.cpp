@@ -22,13 +22,14 @@ class HeadlessHost final : public HostBase {
             esc_due_ = true;
         }
     }
-    void service(uint64_t now_ns) override { take_turn(now_ns); }
-    void wait_until(uint64_t until_ns) override { take_turn(until_ns); }
-    void idle(uint64_t now_ns) override { take_turn(now_ns); }
+    void service(uint64_t now_ns) override { take_turn(now_ns, Turn::service); }
+    void wait_until(uint64_t until_ns) override { take_turn(until_ns, Turn::wait); }
+    void idle(uint64_t now_ns) override { take_turn(now_ns, Turn::idle); }
 
   private:
-    void take_turn(uint64_t now_ns) {
+    void take_turn(uint64_t now_ns, Turn turn) {
         end_if_signalled();
+        replay_turn(turn);
         if (esc_due_ && now_ns >= default_end_ns) {
             esc_due_ = false;
             machine().deliver_key_byte(esc_make_code);

@@ -8,6 +8,7 @@
 
 #include "host/launch/display_reach.hpp"
 #include "host/record/recorder.hpp"
+#include "host/replay/replay.hpp"
 #include "pc/host_link.hpp"
 #include "pc/machine.hpp"
 
@@ -33,6 +34,12 @@ struct HostSettings {
     RecordFormat key_record_format = RecordFormat::webp;  // DOSVGA_CAPTURE: Ctrl+F6's
     DisplayReach display;  // for a window: the display that answers, or why none does
     TerminalPictures terminal_pictures = TerminalPictures::asked;  // DOSVGA_TERMINAL
+    // DOSVGA_REPLAY: the run to give again; its keys are the key script and its starting
+    // speed the speed, and live keys are ignored.
+    std::optional<Replay> replay;
+    std::string replay_save_path;  // DOSVGA_REPLAY_SAVE, empty: none
+    // The run's input is kept, for DOSVGA_REPLAY_SAVE or the page's link.
+    bool keep_replay = false;
 };
 
 // Opens a recording asked for with a key, in `format`; throws std::runtime_error in one line.
@@ -61,6 +68,9 @@ class Host : public pc::HostLink {
     // write), one line each, given once: the launcher reports them after the shutdown, so that
     // a standard error nobody reads never holds the run up.
     virtual std::vector<std::string> take_notes() = 0;
+    // What the run took from outside but its keys (the machine keeps those): the speed at the
+    // start and the events, where the settings ask for it to be kept.
+    virtual Replay kept_replay() const = 0;
 };
 
 std::unique_ptr<Host> make_headless_host(const HostSettings& settings);

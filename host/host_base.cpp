@@ -21,7 +21,8 @@ void HostBase::record(Recorder* recorder) {
 
 void HostBase::start(pc::Machine& machine) {
     machine_ = &machine;
-    machine.set_speed(settings_.speed.value_or(default_speed()));
+    start_speed_ = settings_.speed.value_or(default_speed());
+    machine.set_speed(start_speed_);
 }
 
 void HostBase::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
@@ -79,6 +80,63 @@ void HostBase::shutdown() {
 
 std::vector<std::string> HostBase::take_notes() {
     return std::exchange(notes_, {});
+}
+
+Replay HostBase::kept_replay() const {
+    return {start_speed_, {}, kept_};
+}
+
+void HostBase::keep(ReplayAction action, uint64_t value) {
+    if (settings_.keep_replay) kept_.push_back({pc::counted_operations, action, value});
+}
+
+const ReplayEvent* HostBase::next_replay_event() const {
+    if (!settings_.replay || next_event_ == settings_.replay->events.size()) return nullptr;
+    return &settings_.replay->events[next_event_];
+}
+
+namespace {
+
+bool may_happen(ReplayAction action, HostBase::Turn turn) {
+    switch (action) {
+        case ReplayAction::speed:
+            return turn == HostBase::Turn::service;
+        case ReplayAction::clock:
+            return turn == HostBase::Turn::service || turn == HostBase::Turn::idle;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+void HostBase::replay_turn(Turn turn) {
+    for (const ReplayEvent* event = next_replay_event();
+         event != nullptr && event->operation <= pc::counted_operations &&
+         may_happen(event->action, turn) && ready(*event);
+         event = next_replay_event()) {
+        ++next_event_;  // first: an end does not come back
+        carry_out(*event);
+    }
+}
+
+void HostBase::carry_out(const ReplayEvent& event) {
+    switch (event.action) {
+        case ReplayAction::speed:
+            machine().set_speed(event.value);
+            break;
+        case ReplayAction::clock:
+            machine().advance_to(event.value);
+            break;
+        case ReplayAction::end:
+            // The launcher keeps an end from outside itself.
+            throw pc::ProgramEnd{static_cast<uint8_t>(event.value)};
+        case ReplayAction::pause:
+        case ReplayAction::step:
+        case ReplayAction::resume:
+            return;
+    }
+    keep(event.action, event.value);
 }
 
 void HostBase::note(std::string message) {

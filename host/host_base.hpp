@@ -33,6 +33,12 @@ class HostBase : public Host {
     // Flushes the console; safe to call more than once.
     void shutdown() override;
     std::vector<std::string> take_notes() override;
+    Replay kept_replay() const override;
+
+    // Where in the run a host's turn is, which decides what a replay's events may do there: the
+    // speed changes at a service turn, the clock moves at a service or an idle turn (where the
+    // live run moved it), the pause's events and an end at any turn.
+    enum class Turn : uint8_t { service, wait, idle, paused };
 
   protected:
     // The machine speed without DOSVGA_SPEED: as fast as the host computes, where nobody
@@ -51,6 +57,20 @@ class HostBase : public Host {
     void toggle_key_recording(const pc::Frame* shown, uint64_t shown_ns);
     bool key_recording() const { return key_recording_ != nullptr; }
 
+    bool replaying() const { return settings_.replay.has_value(); }
+    // In a replay: carries out, in order, every event whose count of operations has been
+    // reached and that this turn may carry out.
+    void replay_turn(Turn turn);
+    // Keeps an event at the operations counted so far, where the run's input is kept.
+    void keep(ReplayAction action, uint64_t value = 0);
+    // A replay's event: the speed, the clock and an end act on the machine; the pause's events
+    // are for the hosts that show the run (headless has nothing to pause).
+    virtual void carry_out(const ReplayEvent& event);
+    // Whether a due event may be carried out yet (a step waits out the pause before it).
+    virtual bool ready(const ReplayEvent& /*event*/) const { return true; }
+    // The replay's next event, null when none is left (or no replay runs).
+    const ReplayEvent* next_replay_event() const;
+
     const HostSettings& settings() const { return settings_; }
     // Valid from start() on.
     pc::Machine& machine() const { return *machine_; }
@@ -63,6 +83,9 @@ class HostBase : public Host {
     std::unique_ptr<Recorder> key_recording_;
     std::vector<std::string> notes_;
     std::string console_;  // not yet written
+    uint64_t start_speed_ = 0;
+    std::vector<ReplayEvent> kept_;
+    size_t next_event_ = 0;  // of the replay given
 };
 
 }  // namespace host

@@ -50,7 +50,23 @@ void RealTimeHost::start(pc::Machine& machine) {
 }
 
 void RealTimeHost::take_request(SpeedRequest request) {
-    if (control_.take(request)) machine().set_speed(control_.speed());
+    // A replay holds the speed and the pauses of its run.
+    if (!replaying()) use_request(request);
+}
+
+void RealTimeHost::use_request(SpeedRequest request) {
+    const bool was_held = control_.pause_held();
+    const auto paused_ms = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_now() - pause_mark_).count());
+    control_.take(request);
+    if (request == SpeedRequest::pause_or_resume && control_.pause_held()) {
+        pause_mark_ = clock_now();
+        keep(ReplayAction::pause);
+    } else if (request == SpeedRequest::pause_or_resume && was_held) {
+        keep(ReplayAction::resume, paused_ms);
+    } else if (request == SpeedRequest::one_refresh && control_.stepping()) {
+        keep(ReplayAction::step, paused_ms);
+    }
     show_title();
 }
 
@@ -65,13 +81,71 @@ void RealTimeHost::show_title() {
     show_state(title);
 }
 
+void RealTimeHost::take_new_speed() {
+    if (control_.speed() == machine().speed()) return;
+    machine().set_speed(control_.speed());
+    keep(ReplayAction::speed, control_.speed());
+}
+
+void RealTimeHost::carry_out(const ReplayEvent& event) {
+    switch (event.action) {
+        case ReplayAction::speed:
+            control_.follow(event.value);
+            HostBase::carry_out(event);
+            show_title();
+            return;
+        case ReplayAction::clock:
+            pace_to(wall_time(event.value));
+            HostBase::carry_out(event);
+            return;
+        case ReplayAction::end:
+            end_run(static_cast<uint8_t>(event.value));
+        case ReplayAction::pause:
+            if (!control_.pause_held()) use_request(SpeedRequest::pause_or_resume);
+            return;
+        case ReplayAction::step:
+            if (control_.paused()) use_request(SpeedRequest::one_refresh);
+            return;
+        case ReplayAction::resume:
+            if (control_.pause_held()) use_request(SpeedRequest::pause_or_resume);
+            return;
+    }
+}
+
+bool RealTimeHost::ready(const ReplayEvent& event) const {
+    return clock_now() >= replay_deadline() ||
+           (event.action != ReplayAction::step && event.action != ReplayAction::resume);
+}
+
+RealTimeHost::Clock::time_point RealTimeHost::replay_deadline() const {
+    const ReplayEvent* event = next_replay_event();
+    if (event == nullptr || !control_.paused() ||
+        (event->action != ReplayAction::step && event->action != ReplayAction::resume)) {
+        return Clock::time_point::min();
+    }
+    return pause_mark_ + std::chrono::milliseconds(event->value);
+}
+
+void RealTimeHost::pace_to(Clock::time_point deadline) {
+    for (;;) {
+        end_if_signalled();
+        take_input();
+        if (clock_now() >= deadline) return;
+        wait_for_input(std::min(deadline, next_own_deadline()));
+    }
+}
+
 void RealTimeHost::stay_while_paused() {
     if (!control_.paused()) return;
     const Clock::time_point since = clock_now();
     while (control_.paused()) {
-        wait_for_input(std::min(clock_now() + key_wait_wake, next_own_deadline()));
+        const Clock::time_point replay_due = replay_deadline();
+        wait_for_input(std::min(
+            {clock_now() + key_wait_wake, next_own_deadline(),
+             replay_due == Clock::time_point::min() ? Clock::time_point::max() : replay_due}));
         end_if_signalled();
         take_input();
+        replay_turn(Turn::paused);
     }
     origin_ += clock_now() - since;
 }
@@ -100,6 +174,7 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     // One refresh forward, and the pause holds again.
     if (control_.stepping()) {
         control_.refresh_done();
+        pause_mark_ = clock_now();
         stay_while_paused();
     }
 }
@@ -107,20 +182,27 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
 void RealTimeHost::service(uint64_t now_ns) {
     end_if_signalled();
     take_input();
+    if (replaying()) {
+        replay_turn(Turn::service);
+    } else {
+        take_new_speed();
+    }
     stay_while_paused();
     if (machine().speed() != 0) {
-        hold_back(now_ns);
-    } else {
+        hold_back(machine().now_ns());
+    } else if (!replaying()) {
         keep_up(now_ns);
     }
 }
 
 void RealTimeHost::send_key_byte(uint8_t byte) {
-    machine().deliver_key_byte(byte);
+    // A replay's keys are its own: a key pressed meanwhile is not the run's.
+    if (!replaying()) machine().deliver_key_byte(byte);
 }
 
 void RealTimeHost::wait_until(uint64_t until_ns) {
     end_if_signalled();
+    replay_turn(Turn::wait);
     stay_while_paused();
     // A wait long past its end (a stall): the stall has done the waiting, so all of the lag
     // goes and the wait ends now; a little lag is caught up by the waits that follow.
@@ -130,6 +212,13 @@ void RealTimeHost::wait_until(uint64_t until_ns) {
 
 void RealTimeHost::idle(uint64_t now_ns) {
     end_if_signalled();
+    if (replaying()) {
+        // The live run's waits for a key are the replay's clock events.
+        take_input();
+        replay_turn(Turn::idle);
+        stay_while_paused();
+        return;
+    }
     const uint64_t period = frame_period_ns_ != 0 ? frame_period_ns_ : default_period_ns;
     if (scripted_keys_ahead()) {
         // The script counts reads: keep them coming at one burst per refresh.
@@ -154,7 +243,10 @@ void RealTimeHost::idle(uint64_t now_ns) {
     // all goes, rather than a scan-out for every refresh missed.
     const uint64_t step_to = std::min(emulated_time(clock_now()), now_ns + period);
     let_lag_go(step_to, 0);
-    if (step_to > now_ns) machine().advance_to(step_to);
+    if (step_to > now_ns) {
+        machine().advance_to(step_to);
+        keep(ReplayAction::clock, step_to);
+    }
 }
 
 void RealTimeHost::end_run(uint8_t code) {
@@ -218,7 +310,9 @@ void RealTimeHost::hold_back(uint64_t now_ns) {
 void RealTimeHost::keep_up(uint64_t now_ns) {
     if (lag_behind(now_ns) == 0) return;
     let_lag_go(now_ns, max_lag_ns);
-    machine().advance_to(emulated_time(clock_now()));
+    const uint64_t to = emulated_time(clock_now());
+    machine().advance_to(to);
+    keep(ReplayAction::clock, to);
 }
 
 uint64_t RealTimeHost::lag_behind(uint64_t emulated_ns) const {

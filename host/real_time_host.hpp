@@ -56,6 +56,10 @@ class RealTimeHost : public HostBase {
     // Ctrl+F6: a recording of what is shown from the refresh on show on, until the key again
     // or the end of the run. A paused run adds nothing to it.
     void toggle_recording();
+    // A replay's pause, step or resume wait out the time the live run stood paused; its clock
+    // moves with the wall clock as the live run's did.
+    void carry_out(const ReplayEvent& event) override;
+    bool ready(const ReplayEvent& event) const override;
     bool paused() const { return control_.paused(); }
     // While the end is held, input only lets it go (let_go()): nothing reaches the program.
     bool holding() const { return holding_; }
@@ -80,6 +84,15 @@ class RealTimeHost : public HostBase {
     virtual Clock::duration precise_stretch() const { return std::chrono::milliseconds(2); }
 
   private:
+    // The request as taken, kept where the run's input is kept.
+    void use_request(SpeedRequest request);
+    // A speed asked for since the last service turn: the machine takes it there, where a
+    // replay gives it again.
+    void take_new_speed();
+    // In a replay: when the next event, if it waits out a pause, is due; max() otherwise.
+    Clock::time_point replay_deadline() const;
+    // Takes input and end signals until the wall clock reaches `deadline`.
+    void pace_to(Clock::time_point deadline);
     // While paused: nothing is computed, input is waited for, and the time it lasts is taken
     // out of the emulated clock's mapping.
     void stay_while_paused();
@@ -102,6 +115,7 @@ class RealTimeHost : public HostBase {
     bool ended_by_host_ = false;
     bool holding_ = false;
     Clock::time_point origin_{};
+    Clock::time_point pause_mark_{};  // when the run last stood still: paused, or a step done
     uint64_t last_frame_ns_ = 0;
     uint64_t frame_period_ns_ = 0;
 };

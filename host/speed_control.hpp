@@ -29,6 +29,10 @@ class SpeedControl {
     // Counted operations per emulated ms, 0 for as fast as the host.
     uint64_t speed() const { return speed_; }
     bool paused() const { return paused_ && !stepping_; }
+    // Paused, or going one refresh forward from a pause.
+    bool pause_held() const { return paused_; }
+    // The speed a replay gives.
+    void follow(uint64_t speed) { speed_ = speed; }
     // A refresh forward was asked for while paused: the run goes on until the next refresh
     // completes, then the pause holds again (refresh_done()).
     bool stepping() const { return stepping_; }

@@ -6,6 +6,7 @@ namespace pc {
 
 void KeyboardController::reset() {
     script_.clear();
+    receipts_.clear();
     held_.clear();
     received_.reset();
     next_ = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/key_script.hpp"
+#include "pc/op_count.hpp"
 
 namespace pc {
 
@@ -29,20 +30,15 @@ class KeyboardController {
     }
     // At emulated time `now_ns`: the keyboard sends the next byte it holds if it may. One byte
     // at most: the next one is a byte time away.
-    void send_due(uint64_t now_ns) {
-        if (full_ || held_.empty() || now_ns < next_send_ns_) return;
-        receive(held_.front());
-        held_.pop_front();
-        next_send_ns_ = now_ns + byte_time_ns;
-    }
+    void send_due(uint64_t now_ns) { send_due_before(now_ns, reads_ + 1); }
     // One read of port 60h by the program at emulated time `now_ns`: counts it, lets the script
     // deliver what is due by then, and otherwise the keyboard what it may send.
     uint8_t read(uint64_t now_ns) {
         ++reads_;
         while (next_ < script_.size() && script_[next_].read_number <= reads_) {
-            receive(script_[next_++].byte);
+            receive(script_[next_++].byte, reads_);
         }
-        send_due(now_ns);
+        send_due_before(now_ns, reads_);
         return take();
     }
     // The BIOS interrupt handler's read of port 60h: not one of the program's reads.
@@ -50,6 +46,8 @@ class KeyboardController {
     uint64_t reads() const { return reads_; }
     // Whether `byte` has been in the output buffer since the reset, from a key or the script.
     bool has_received(uint8_t byte) const { return received_[byte]; }
+    // Every byte that has reached the port since the reset, in order: what a replay gives again.
+    const std::vector<KeyReceipt>& receipts() const { return receipts_; }
     // The interrupt line: raised by a delivery, lowered when the BIOS handler takes the byte.
     bool take_interrupt() {
         const bool pending = interrupt_pending_;
@@ -58,7 +56,15 @@ class KeyboardController {
     }
 
   private:
-    void receive(uint8_t byte) {
+    // The first of the program's reads that can find the byte is `read_number`.
+    void send_due_before(uint64_t now_ns, uint64_t read_number) {
+        if (full_ || held_.empty() || now_ns < next_send_ns_) return;
+        receive(held_.front(), read_number);
+        held_.pop_front();
+        next_send_ns_ = now_ns + byte_time_ns;
+    }
+    void receive(uint8_t byte, uint64_t read_number) {
+        receipts_.push_back({read_number, byte, counted_operations});
         data_ = byte;
         received_.set(byte);
         full_ = true;
@@ -71,6 +77,7 @@ class KeyboardController {
     }
 
     std::vector<KeyScriptEntry> script_;
+    std::vector<KeyReceipt> receipts_;
     std::deque<uint8_t> held_;
     std::bitset<256> received_;
     std::size_t next_ = 0;

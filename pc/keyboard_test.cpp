@@ -106,6 +106,28 @@ TEST_F(Keyboard, ATapShowsItsPressForAByteTimeWhoeverReadIt) {
     }
 }
 
+// What a replay gives again: each byte at the first read that can meet it; a press the BIOS
+// handler took and its release replaced before the program looked share that read.
+TEST_F(Keyboard, EveryByteIsKeptWithTheReadThatMeetsIt) {
+    pc::Machine& machine = pc::the_pc();
+    machine.set_key_script({{3, 0x1C}});
+    machine.deliver_key_byte(0x01);
+    machine.deliver_key_byte(0x81);
+    machine.advance_to(0);
+    machine.advance_to(byte_time);
+    EXPECT_EQ(screen::read_key_port(), 0x81);
+    EXPECT_EQ(screen::read_key_port(), 0x81);
+    EXPECT_EQ(screen::read_key_port(), 0x1C);
+    const auto& receipts = machine.key_receipts();
+    ASSERT_EQ(receipts.size(), 3u);
+    const std::array<std::pair<uint64_t, uint8_t>, 3> expected{{{1, 0x01}, {1, 0x81}, {3, 0x1C}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(receipts[i].read_number, expected[i].first) << i;
+        EXPECT_EQ(receipts[i].byte, expected[i].second) << i;
+    }
+    EXPECT_LT(receipts[1].operation, receipts[2].operation);
+}
+
 TEST_F(Keyboard, WhileThePortIsUnreadTheKeyboardHoldsSixteenBytes) {
     screen::disable_interrupts();
     pc::Machine& machine = pc::the_pc();

@@ -36,6 +36,7 @@ void Machine::reset() {
     last_key_read_op_ = 0;
     key_reads_in_a_row_ = 0;
     has_picture_ = false;
+    terminated_ = false;
     bios_.set_mode(0x03);
     sync_timing();
 }
@@ -238,6 +239,7 @@ void Machine::dos_set_vector(uint8_t number, uint32_t segment_offset) {
 void Machine::dos_terminate(uint8_t code) {
     platform_call();
     if (speed_ != 0) clock_to_operations();  // the run ends when its last operation does
+    terminated_ = true;
     throw ProgramEnd{code};
 }
 

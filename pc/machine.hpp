@@ -60,6 +60,11 @@ class Machine {
     uint64_t key_port_reads() const;
     // Whether `byte` has reached port 60h in this run, from a key or the key script.
     bool key_byte_reached_port(uint8_t byte) const;
+    // Every byte that reached port 60h in this run, in order, with the read that met it.
+    const std::vector<KeyReceipt>& key_receipts() const { return keyboard_.receipts(); }
+    // Whether the program ended itself through DOS (its exit, a run-time error), rather than
+    // being ended from outside.
+    bool terminated() const { return terminated_; }
     uint64_t now_ns() const;
     // Moves the clock on (never back) and reports each completed refresh; with a speed, the
     // counted operations go on from there.
@@ -135,6 +140,7 @@ class Machine {
     Frame picture_{
         already_zero};  // the last graphics display, captured at the mode set that left it
     bool has_picture_ = false;
+    bool terminated_ = false;
 };
 
 // The one machine there is.

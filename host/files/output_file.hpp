@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -75,6 +76,9 @@ class OutputFile {
     std::FILE* spool_ = nullptr;                          // pipe: the contents until commit
     int fd_ = -1;
 };
+
+// All of `bytes` into `file`, or its failure.
+void write_all(const OutputFile& file, std::string_view bytes);
 
 // Whether `a` and `b` name the same file (links followed), or the same name not taken yet. A
 // device such as /dev/null is never counted as one file, since writing it twice loses nothing.

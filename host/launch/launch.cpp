@@ -81,15 +81,38 @@ std::unique_ptr<Recorder> open_recording(const HostSettings& settings) {
     return Recorder::open(settings.record_path, settings.record_format);
 }
 
-// The recording and the shot. Files are complete when the program ends; a pipe gets its
-// contents only after the host's shutdown, since it may wait for its reader.
+// Opened before the host starts, so that a replay that cannot be kept shows nothing.
+std::unique_ptr<OutputFile> open_replay_save(const HostSettings& settings) {
+    const std::string& path = settings.replay_save_path;
+    if (path.empty()) return nullptr;
+    for (const auto& [variable, other] : {std::pair{"DOSVGA_SHOT", &settings.shot_path},
+                                          std::pair{"DOSVGA_RECORD", &settings.record_path}}) {
+        if (!other->empty() && same_output_file(path, *other)) {
+            throw SettingsError("DOSVGA_REPLAY_SAVE: " + path + " is the file " + variable +
+                                " writes; give each its own");
+        }
+    }
+    return std::make_unique<OutputFile>(path, path);
+}
+
+// The recording, the shot and the replay kept. Files are complete when the program ends; a pipe
+// gets its contents only after the host's shutdown, since it may wait for its reader.
 struct Outputs {
     std::unique_ptr<Recorder> recording;
     std::unique_ptr<OutputFile> shot;
+    std::unique_ptr<OutputFile> replay;
 
-    void complete(Host& host, pc::Machine& machine, const std::string& shot_path,
-                  std::vector<std::string>& problems) {
+    void complete(Host& host, pc::Machine& machine, const HostSettings& settings,
+                  const BodyEnd& end, std::vector<std::string>& problems) {
         noting_problems(problems, [&] { host.finish(machine.now_ns()); });
+        if (replay) {
+            noting_problems(problems, [&] {
+                write_all(*replay,
+                          replay_text(kept_replay(host, machine, end), settings.program_name));
+                replay->commit();
+            });
+        }
+        const std::string& shot_path = settings.shot_path;
         if (shot_path.empty()) return;
         noting_problems(problems, [&] { shot = write_shot(machine, shot_path); });
     }
@@ -98,6 +121,7 @@ struct Outputs {
         const size_t before = problems.size();
         if (recording) noting_problems(problems, [&] { recording->deliver(); });
         if (shot) noting_problems(problems, [&] { shot->deliver(); });
+        if (replay) noting_problems(problems, [&] { replay->deliver(); });
         return problems.size() == before;
     }
 };
@@ -116,6 +140,7 @@ int launch(const char* argv0, void (*body)()) {
     try {
         settings = parse_settings(surroundings);
         outputs.recording = open_recording(settings);
+        outputs.replay = open_replay_save(settings);
         host = make_host(settings);
         if (outputs.recording) host->record(outputs.recording.get());
         host->record_on_key(&Recorder::open_numbered);
@@ -131,7 +156,7 @@ int launch(const char* argv0, void (*body)()) {
     int code = end.code;
     std::vector<std::string> problems;
     if (end.host_failure) problems.push_back(*end.host_failure);
-    outputs.complete(*host, machine, settings.shot_path, problems);
+    outputs.complete(*host, machine, settings, end, problems);
     if (!end.host_failure) noting_problems(problems, [&] { host->hold_end(code); });
     // After the shutdown, so that a terminal host has given the screen back.
     host->shutdown();

@@ -1,8 +1,11 @@
 #include "host/launch/settings.hpp"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 #include "host/launch/key_script.hpp"
 #include "host/launch/settings_error.hpp"
@@ -10,6 +13,47 @@
 
 namespace host {
 namespace {
+
+// A replay of hours as fast as the host computes stays far below this.
+constexpr std::streamsize largest_replay = 64 << 20;
+
+std::string replay_file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    if (file) {
+        text.resize(largest_replay + 1);
+        file.read(text.data(), largest_replay + 1);
+        text.resize(static_cast<size_t>(file.gcount()));
+    }
+    if (!file && !file.eof()) {
+        throw SettingsError("DOSVGA_REPLAY: cannot read " + shown_value(path) + ": " +
+                            std::strerror(errno));
+    }
+    if (text.size() > static_cast<size_t>(largest_replay)) {
+        throw SettingsError("DOSVGA_REPLAY: " + shown_value(path) + " is larger than " +
+                            std::to_string(largest_replay >> 20) + " MB");
+    }
+    return text;
+}
+
+// The replay holds the keys and the speed of the run it gives again.
+void take_replay(const Surroundings& surroundings, HostSettings& settings) {
+    const std::string path = surroundings.variable("DOSVGA_REPLAY");
+    if (path.empty() && !surroundings.replay_text) return;
+    for (const char* held : {"DOSVGA_KEYS", "DOSVGA_SPEED"}) {
+        if (!surroundings.variable(held).empty()) {
+            throw SettingsError(std::string("DOSVGA_REPLAY: the replay holds the keys and the "
+                                            "speed of its run; leave ") +
+                                held + " unset");
+        }
+    }
+    const Replay replay = surroundings.replay_text
+                              ? parse_replay(*surroundings.replay_text, "the replay")
+                              : parse_replay(replay_file_text(path), path);
+    settings.key_script = replay_key_script(replay);
+    settings.speed = replay.speed;
+    settings.replay = replay;
+}
 
 HostKind host_kind(const Surroundings& surroundings) {
     const std::string chosen = surroundings.variable("DOSVGA_HOST");
@@ -81,6 +125,7 @@ HostSettings parse_settings(const Surroundings& surroundings) {
     settings.program_name = surroundings.program_name;
     settings.kind = host_kind(surroundings);
     if (settings.kind == HostKind::window) settings.display = surroundings.display;
+    take_replay(surroundings, settings);
     const std::string keys = surroundings.variable("DOSVGA_KEYS");
     if (!keys.empty()) settings.key_script = parse_key_script(keys);
     settings.shot_path = surroundings.variable("DOSVGA_SHOT");
@@ -90,6 +135,8 @@ HostSettings parse_settings(const Surroundings& surroundings) {
     const std::string speed_text = surroundings.variable("DOSVGA_SPEED");
     if (!speed_text.empty()) settings.speed = speed(speed_text);
     settings.terminal_pictures = terminal_pictures(surroundings.variable("DOSVGA_TERMINAL"));
+    settings.replay_save_path = surroundings.variable("DOSVGA_REPLAY_SAVE");
+    settings.keep_replay = !settings.replay_save_path.empty();
     return settings;
 }
 

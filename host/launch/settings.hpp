@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's settings, all from DOSVGA_* environment variables, checked before the run.
 #include <map>
+#include <optional>
 #include <string>
 
 #include "host/host.hpp"
@@ -17,6 +18,10 @@ struct Surroundings {
     // The display a window would go to; found only where a window may be chosen.
     DisplayReach display;
 
+    // The replay itself where no file holds it (the page's address); else DOSVGA_REPLAY names
+    // the file.
+    std::optional<std::string> replay_text;
+
     // The value of the variable `name`; empty when it is unset.
     std::string variable(const std::string& name) const;
 };
@@ -26,8 +31,9 @@ HostSettings parse_settings(const Surroundings& surroundings);
 
 // The variables the surroundings hold, the others unread.
 inline constexpr const char* known_variables[] = {
-    "DOSVGA_HOST",  "DOSVGA_KEYS",     "DOSVGA_SHOT", "DOSVGA_RECORD",   "DOSVGA_CAPTURE",
-    "DOSVGA_SPEED", "DOSVGA_TERMINAL", "DISPLAY",     "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    "DOSVGA_HOST",     "DOSVGA_KEYS",  "DOSVGA_SHOT",     "DOSVGA_RECORD",
+    "DOSVGA_CAPTURE",  "DOSVGA_SPEED", "DOSVGA_REPLAY",   "DOSVGA_REPLAY_SAVE",
+    "DOSVGA_TERMINAL", "DISPLAY",      "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
 
 // This process's surroundings (surroundings.cpp, and surroundings_windows.cpp on Windows).
 Surroundings current_surroundings(const char* argv0);

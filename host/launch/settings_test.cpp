@@ -16,7 +16,7 @@ Surroundings with(std::map<std::string, std::string> variables, bool terminal = 
         (variables["DISPLAY"].empty() && variables["WAYLAND_DISPLAY"].empty())) {
         display.driver.clear();
     }
-    return Surroundings{"firead", std::move(variables), terminal, display};
+    return Surroundings{"firead", std::move(variables), terminal, display, std::nullopt};
 }
 
 // The one line a setting of `variable` to `value` is refused with; empty where it is taken.

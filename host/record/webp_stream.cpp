@@ -51,15 +51,6 @@ std::string frame_data(std::string_view image) {
 
 }  // namespace
 
-void write_all(const OutputFile& file, std::string_view bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) file.fail(written < 0 ? std::strerror(errno) : "nothing written");
-        done += static_cast<size_t>(written);
-    }
-}
-
 WebpStream::WebpStream(OutputFile& file, int width, int height) : file_(file) {
     std::string header = "RIFF";
     append_le(header, 0, 4);  // the size, at the end

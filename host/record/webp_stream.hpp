@@ -9,9 +9,6 @@
 
 namespace host {
 
-// All of `bytes` into `file`, or its failure.
-void write_all(const OutputFile& file, std::string_view bytes);
-
 struct FrameArea {
     int x = 0, y = 0, width = 0, height = 0;  // x and y even, as ANMF stores them halved
 };
