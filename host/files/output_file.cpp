@@ -334,13 +334,4 @@ bool same_output_file(const std::string& a, const std::string& b) {
     return same;
 }
 
-void write_all(const OutputFile& file, std::string_view bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) file.fail(written < 0 ? std::strerror(errno) : "nothing written");
-        done += static_cast<size_t>(written);
-    }
-}
-
 }  // namespace host
