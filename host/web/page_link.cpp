@@ -29,8 +29,29 @@ EM_JS(void, js_refresh, (), {
     Module.page.refresh();
 });
 
-EM_JS(void, js_show, (const uint8_t* rgba, int width, int height), {
-    Module.page.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+EM_JS(void, js_area, (int* size), {
+    const area = Module.page.area();
+    HEAP32[size >> 2] = area.width;
+    HEAP32[(size >> 2) + 1] = area.height;
+});
+
+EM_JS(void, js_place_canvas, (int width, int height, int x, int y, int shown_width,
+                              int shown_height, int exact), {
+    Module.page.placeCanvas(width, height, x, y, shown_width, shown_height, exact !== 0);
+});
+
+// The canvas's pixels are read where they are, through an ImageData made anew only when they
+// move (or the module's memory grows).
+EM_JS(void, js_paint, (const uint32_t* pixels, int width, int height, const int* bands,
+                       int count), {
+    let image = Module.canvasImage;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
+        image.width !== width || image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                              width, height);
+        Module.canvasImage = image;
+    }
+    Module.page.paint(image, HEAP32.subarray(bands >> 2, (bands >> 2) + 2 * count));
 });
 
 EM_JS(int, js_wants_shot, (), {
@@ -90,8 +111,21 @@ void page_refresh() {
     js_refresh();
 }
 
-void page_show(const uint8_t* rgba, int width, int height) {
-    js_show(rgba, width, height);
+PageArea page_area() {
+    int size[2] = {};
+    js_area(size);
+    return {size[0], size[1]};
+}
+
+void page_place_canvas(int width, int height, const Placement& at) {
+    js_place_canvas(width, height, at.x, at.y, at.width, at.height, at.exact ? 1 : 0);
+}
+
+void page_paint(const uint32_t* pixels, int width, int height, const std::vector<Band>& bands) {
+    std::vector<int> lines;  // y and height of each band, one after the other
+    lines.reserve(2 * bands.size());
+    for (const Band& band : bands) lines.insert(lines.end(), {band.y, band.height});
+    js_paint(pixels, width, height, lines.data(), static_cast<int>(bands.size()));
 }
 
 bool page_wants_shot() {

@@ -3,8 +3,10 @@
 // of the page's `page` object.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/picture/indexed_png.hpp"
+#include "host/picture/picture_scaler.hpp"
 
 namespace host::web {
 
@@ -24,8 +26,16 @@ void page_state(const std::string& title);
 void page_wait(double ms, bool wake_on_key);
 // A refresh completed (shown or not: it may repeat the picture before it).
 void page_refresh();
-// A picture to show: `width` x `height` RGBA pixels.
-void page_show(const uint8_t* rgba, int width, int height);
+// The size of the page's picture area, in device pixels.
+struct PageArea {
+    int width = 0, height = 0;
+};
+PageArea page_area();
+// The canvas is `width` x `height` pixels, shown at `at` in the picture area (device pixels),
+// its pixels repeated exactly where `at.exact`, otherwise one to one.
+void page_place_canvas(int width, int height, const Placement& at);
+// The canvas's `bands` changed: its RGBA `pixels`, `width` x `height`, are painted there.
+void page_paint(const uint32_t* pixels, int width, int height, const std::vector<Band>& bands);
 // Whether the page asks for a fresh screenshot (until it gets one).
 bool page_wants_shot();
 // The screenshot picture, for the page to encode as PNG.

@@ -1,9 +1,8 @@
 #include "host/web/web_host.hpp"
 
-#include <vector>
-
 #include "host/key_codes.hpp"
 #include "host/picture/frame_picture.hpp"
+#include "host/web/page_canvas.hpp"
 #include "host/web/page_link.hpp"
 
 namespace host::web {
@@ -15,6 +14,9 @@ using std::chrono::milliseconds;
 // A computing program hands the browser its turn this often, so the page keeps drawing and
 // taking keys.
 constexpr auto computing_turn = milliseconds(12);
+// Held back this close to the next refresh, and no closer, so that it is shown on time: the
+// machine gives the host its turn at every emulated millisecond computed.
+constexpr uint64_t refresh_margin_ns = 2'000'000;
 
 double ms_until(RealTimeHost::Clock::time_point deadline, RealTimeHost::Clock::time_point now) {
     const auto left = deadline - now;
@@ -31,7 +33,22 @@ class WebHost final : public RealTimeHost {
     }
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override {
         RealTimeHost::frame_ready(frame, now_ns);
+        if (now_ns > last_refresh_ns_ && last_refresh_ns_ != 0) {
+            refresh_period_ns_ = now_ns - last_refresh_ns_;
+        }
+        last_refresh_ns_ = now_ns;
         page_refresh();
+    }
+    // Nothing the page shows changes between refreshes: a program computing at a machine speed
+    // runs ahead of the page's clock until just before the next one, and is held back there,
+    // in one turn a refresh rather than one every emulated millisecond (each turn costs the
+    // browser a timer, a message and the module's stack put away and back).
+    void service(uint64_t now_ns) override {
+        if (runs_ahead_within_refresh(now_ns)) {
+            take_input();
+            if (!paused()) return;
+        }
+        RealTimeHost::service(now_ns);
     }
     void console_out(uint8_t byte) override { page_console(byte); }
     void show_state(const std::string& title) override { page_state(title); }
@@ -60,34 +77,35 @@ class WebHost final : public RealTimeHost {
     // The page's timers are no more precise for a short wait than for a long one: every wait
     // is one turn, to its end.
     Clock::duration precise_stretch() const override { return Clock::duration::zero(); }
-    void show(const pc::Frame& frame) override {
-        const IndexedImage picture = frame_picture(frame);
-        rgba_.resize(picture.pixels.size() * 4);
-        uint8_t* out = rgba_.data();
-        for (const uint8_t index : picture.pixels) {
-            const auto& colour = picture.palette[index];
-            *out++ = colour[0];
-            *out++ = colour[1];
-            *out++ = colour[2];
-            *out++ = 0xFF;
-        }
-        page_show(rgba_.data(), picture.width, picture.height);
-    }
+    void show(const pc::Frame& frame) override { page_canvas().show(frame); }
 
   private:
     void give_turn(double ms, bool wake_on_key) {
         page_wait(ms, wake_on_key);
         last_turn_ = clock_now();
     }
+    // Once two refreshes have shown their rate, while the next is further than the margin
+    // away and the run is less than a refresh ahead of the page's clock.
+    bool runs_ahead_within_refresh(uint64_t now_ns) const {
+        return machine().speed() != 0 && refresh_period_ns_ != 0 &&
+               now_ns + refresh_margin_ns < last_refresh_ns_ + refresh_period_ns_ &&
+               now_ns < emulated_time(clock_now()) + refresh_period_ns_;
+    }
 
     Clock::time_point last_turn_{};
-    std::vector<uint8_t> rgba_;
+    uint64_t last_refresh_ns_ = 0;
+    uint64_t refresh_period_ns_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<Host> make_web_host(const HostSettings& settings) {
     return std::make_unique<WebHost>(settings);
+}
+
+void show_last_graphics_picture(pc::Machine& machine) {
+    const auto frame = std::make_unique<pc::Frame>();
+    if (machine.graphics_picture(*frame)) page_canvas().show(*frame);
 }
 
 bool hand_shot_to_page(pc::Machine& machine) {

@@ -13,5 +13,7 @@ std::unique_ptr<Host> make_web_host(const HostSettings& settings);
 // The picture for the screenshot link, handed to the page; false when no graphics picture
 // was shown.
 bool hand_shot_to_page(pc::Machine& machine);
+// At the end: the last graphics picture stays in view, as the program left it.
+void show_last_graphics_picture(pc::Machine& machine);
 
 }  // namespace host::web

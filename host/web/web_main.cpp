@@ -48,6 +48,7 @@ int run(const host::Surroundings& surroundings) {
     }
     const host::BodyEnd end = host::run_attached(machine, *page, program_main);
     if (end.host_failure) report(program, *end.host_failure);
+    host::web::show_last_graphics_picture(machine);
     host::web::hand_shot_to_page(machine);
     page->shutdown();
     return end.code;

@@ -95,15 +95,6 @@ async function pngDataUrl(picture) {
   return 'data:image/png;base64,' + btoa(binary);
 }
 
-function pictureRgba(picture) {
-  const rgba = new Uint8ClampedArray(picture.width * picture.height * 4);
-  picture.pixels.forEach((index, i) => {
-    rgba.set(picture.palette.subarray(index * 3, index * 3 + 3), i * 4);
-    rgba[i * 4 + 3] = 255;
-  });
-  return rgba;
-}
-
 // ---- one program ----
 
 // Keys the browser keeps for itself: its shortcuts (with Ctrl, Alt or Meta), reload, full
@@ -154,48 +145,35 @@ function runProgram(program, params) {
   const counts = { refreshes: 0, pictures: 0, paints: 0 };
   window.dosvgaCounts = counts;
 
-  // The latest picture, painted as soon as it arrives. Where the fit is a whole-number
-  // enlargement the canvas has the picture's own size and the browser repeats its pixels
-  // (image-rendering: pixelated); otherwise it has the size of the whole-number steps that fit,
-  // and the browser blends only the rest of the way.
-  let latest = null;
-  let placedFor = '';
-  let exact = true;
-  const source = document.createElement('canvas');
-
-  function place() {
+  // The module draws each refresh once, straight into the canvas's pixels at the size it
+  // places it at (the picture's own where the fit is a whole-number enlargement, which the
+  // browser repeats exactly: image-rendering: pixelated; else the final size, drawn with the
+  // window's sharp fit), and hands over the lines that changed. The picture area's size, in
+  // device pixels, is what the module places the picture in.
+  const context = screen.getContext('2d', { alpha: false });
+  let area = { width: 0, height: 0 };
+  function measureArea() {
     const ratio = window.devicePixelRatio || 1;
-    const areaWidth = Math.round(stage.clientWidth * ratio);
-    const areaHeight = Math.round(stage.clientHeight * ratio);
-    const key = `${latest.width}x${latest.height}@${areaWidth}x${areaHeight}`;
-    if (key === placedFor) return false;
-    placedFor = key;
-    const at = module._dosvga_fit_picture(latest.width, latest.height, areaWidth, areaHeight) >> 2;
-    const [x, y, width, height, repeatX, repeatY, whole] = module.HEAP32.subarray(at, at + 7);
-    exact = whole !== 0;
-    screen.width = exact ? latest.width : latest.width * repeatX;
-    screen.height = exact ? latest.height : latest.height * repeatY;
-    screen.classList.toggle('repeated', exact);
-    Object.assign(screen.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
-                                  width: `${width / ratio}px`, height: `${height / ratio}px` });
-    screen.dataset.exact = exact ? 'yes' : 'no';
-    screen.dataset.placed = `${width}x${height}`;
-    return true;
+    area = { width: Math.round(stage.clientWidth * ratio),
+             height: Math.round(stage.clientHeight * ratio) };
   }
-
-  function paint() {
-    place();
-    const context = screen.getContext('2d');
-    if (exact) {
-      context.putImageData(latest, 0, 0);
-    } else {
-      if (source.width !== latest.width || source.height !== latest.height) {
-        source.width = latest.width;
-        source.height = latest.height;
-      }
-      source.getContext('2d').putImageData(latest, 0, 0);
-      context.imageSmoothingEnabled = false;
-      context.drawImage(source, 0, 0, screen.width, screen.height);
+  measureArea();
+  function placeCanvas(width, height, x, y, shownWidth, shownHeight, whole) {
+    const ratio = window.devicePixelRatio || 1;
+    if (screen.width !== width) screen.width = width;
+    if (screen.height !== height) screen.height = height;
+    screen.classList.toggle('repeated', whole);
+    Object.assign(screen.style, { left: `${x / ratio}px`, top: `${y / ratio}px`,
+                                  width: `${shownWidth / ratio}px`,
+                                  height: `${shownHeight / ratio}px` });
+    screen.dataset.exact = whole ? 'yes' : 'no';
+    screen.dataset.placed = `${shownWidth}x${shownHeight}`;
+  }
+  // `bands`: the y and height of each run of changed lines, one after the other.
+  function paint(image, bands) {
+    ++counts.pictures;
+    for (let i = 0; i < bands.length; i += 2) {
+      context.putImageData(image, 0, 0, 0, bands[i], image.width, bands[i + 1]);
     }
     if (++counts.paints === 1) {
       performance.mark('dosvga-first-paint');
@@ -210,17 +188,10 @@ function runProgram(program, params) {
     }
   }
   // The page's size changed: the picture is placed anew.
-  new ResizeObserver(() => { if (latest && module._dosvga_fit_picture) paint(); }).observe(stage);
-
-  // `rgba` is copied at once: it may be the module's memory, which the next refresh reuses.
-  function showRgba(rgba, width, height) {
-    ++counts.pictures;
-    if (!latest || latest.width !== width || latest.height !== height) {
-      latest = new ImageData(width, height);
-    }
-    latest.data.set(rgba);
-    paint();
-  }
+  new ResizeObserver(() => {
+    measureArea();
+    if (counts.pictures > 0) module._dosvga_show_again();
+  }).observe(stage);
 
   // Keys, as the picture receives them, wait here for the module's next turn.
   const keys = [];
@@ -373,7 +344,9 @@ function runProgram(program, params) {
       });
     },
     refresh: () => { ++counts.refreshes; },
-    show: showRgba,
+    area: () => area,
+    placeCanvas,
+    paint,
     // Asked at every turn until a graphics picture has been shown and handed over.
     wantsShot: () => shotWanted,
     shot(taken) {
@@ -398,7 +371,6 @@ function runProgram(program, params) {
       ended = true;
       run.classList.add('ended');
       if (keyboard) keyboard.unlock();  // Esc leaves full screen now
-      if (lastShot) showRgba(pictureRgba(lastShot), lastShot.width, lastShot.height);
       await shotReady;
       document.getElementById('loading').hidden = true;
       status.textContent = `exit ${code}`;
