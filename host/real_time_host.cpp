@@ -54,10 +54,10 @@ void RealTimeHost::take_request(SpeedRequest request) {
     if (!replaying()) use_request(request);
 }
 
-void RealTimeHost::use_request(SpeedRequest request) {
+void RealTimeHost::use_request(SpeedRequest request, std::optional<uint64_t> replayed_ms) {
     const bool was_held = control_.pause_held();
-    const auto paused_ms = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock_now() - pause_mark_).count());
+    const uint64_t paused_ms = replayed_ms.value_or(static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_now() - pause_mark_).count()));
     control_.take(request);
     if (request == SpeedRequest::pause_or_resume && control_.pause_held()) {
         pause_mark_ = clock_now();
@@ -104,10 +104,10 @@ void RealTimeHost::carry_out(const ReplayEvent& event) {
             if (!control_.pause_held()) use_request(SpeedRequest::pause_or_resume);
             return;
         case ReplayAction::step:
-            if (control_.paused()) use_request(SpeedRequest::one_refresh);
+            if (control_.paused()) use_request(SpeedRequest::one_refresh, event.value);
             return;
         case ReplayAction::resume:
-            if (control_.pause_held()) use_request(SpeedRequest::pause_or_resume);
+            if (control_.pause_held()) use_request(SpeedRequest::pause_or_resume, event.value);
             return;
     }
 }

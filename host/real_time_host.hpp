@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "host/host_base.hpp"
@@ -84,8 +85,9 @@ class RealTimeHost : public HostBase {
     virtual Clock::duration precise_stretch() const { return std::chrono::milliseconds(2); }
 
   private:
-    // The request as taken, kept where the run's input is kept.
-    void use_request(SpeedRequest request);
+    // The request as taken, kept where the run's input is kept: a step or a resume with the
+    // time paused before it, as measured or as the replay gives it.
+    void use_request(SpeedRequest request, std::optional<uint64_t> replayed_ms = std::nullopt);
     // A speed asked for since the last service turn: the machine takes it there, where a
     // replay gives it again.
     void take_new_speed();

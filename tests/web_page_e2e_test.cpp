@@ -387,4 +387,75 @@ TEST(WebPageRecording, ChromiumPlaysTheWebpAsRecorded) {
     EXPECT_EQ(shown["milliseconds"], std::to_string(recorded.ends_ms.back()));
 }
 
+// The replay= of a link, as the page's address holds it.
+std::string replay_of(const std::string& link) {
+    const size_t at = link.find("replay=");
+    std::string text;
+    if (at == std::string::npos) return text;
+    for (size_t i = at + 7; i < link.size() && link[i] != '&'; ++i) {
+        if (link[i] == '+') {
+            text += ' ';
+        } else if (link[i] == '%' && i + 2 < link.size()) {
+            text += static_cast<char>(std::stoi(link.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            text += link[i];
+        }
+    }
+    return text;
+}
+
+// "Link to this run" after a run with the speed's buttons and keys, a pause, a step and Esc
+// gives the run again, in a new page and natively: the same picture, console and status.
+TEST(WebPageReplay, TheLinkToARunGivesItAgainInANewPageAndNatively) {
+    const std::string live_shot = testsupport::temp_path("live.png");
+    const PageRun live = run_page("sinetrail", "",
+                                  "--requests faster,pause,step,ctrl+F10,Pause,ctrl+F11 "
+                                  "--press-esc --shot '" +
+                                      live_shot + "'");
+    ASSERT_EQ(live.title, "sinetrail — exit 0") << live.output;
+    const std::string replay = replay_of(json_field(live.output, "link").value_or(""));
+    for (const char* event : {"speed 200\n", " speed 400\n", " pause\n", " step after "}) {
+        EXPECT_NE(replay.find(event), std::string::npos) << event << " not in " << live.output;
+    }
+    const std::string replay_file = testsupport::temp_path("replay.txt");
+    if (FILE* file = std::fopen(replay_file.c_str(), "w")) {
+        std::fputs(replay.c_str(), file);
+        std::fclose(file);
+    }
+    const std::string native_shot = testsupport::temp_path("native.png");
+    const testsupport::RunResult native = testsupport::run_program(
+        "sinetrail", {{"DOSVGA_REPLAY", replay_file}, {"DOSVGA_SHOT", native_shot}});
+    EXPECT_EQ(native.exit_code, 0) << native.err;
+    EXPECT_EQ(native.out, live.console);
+    EXPECT_TRUE(testsupport::pictures_equal(shared(testsupport::read_png(native_shot)),
+                                            testsupport::read_png(live_shot), "native"));
+
+    const std::string again_shot = testsupport::temp_path("again.png");
+    const PageRun again =
+        run_page("sinetrail", "--replay '" + replay + "'", "--shot '" + again_shot + "'");
+    EXPECT_EQ(again.title, "sinetrail — exit 0") << again.output;
+    EXPECT_EQ(again.console, live.console);
+    EXPECT_TRUE(testsupport::pictures_equal(testsupport::read_png(live_shot),
+                                            testsupport::read_png(again_shot), "new page"));
+    EXPECT_EQ(replay_of(json_field(again.output, "link").value_or("")), replay)
+        << "the run given again is the same run";
+}
+
+// As fast as the browser computes, the clock's moves make mandala's link too long for an
+// address: the page says so in one line. A replay beside a key script is refused as the
+// variables are.
+TEST(WebPageReplay, ALinkTooLongIsSaidSoAndAMalformedReplayIsRefused) {
+    const PageRun fast = run_page("mandala", "--speed max");
+    EXPECT_EQ(json_field(fast.output, "link").value_or("?"), "") << fast.output;
+    EXPECT_NE(json_field(fast.output, "longLink").value_or("").find("too long for an address"),
+              std::string::npos)
+        << fast.output;
+    const PageRun refused = run_page("firead", "--replay 'speed 200' --keys 5:01");
+    EXPECT_EQ(refused.problem,
+              "firead: replay=: the replay holds the keys and the speed of its run; leave keys= "
+              "unset")
+        << refused.output;
+}
+
 }  // namespace

@@ -47,9 +47,8 @@ void take_replay(const Surroundings& surroundings, HostSettings& settings) {
                                 held + " unset");
         }
     }
-    const Replay replay = surroundings.replay_text
-                              ? parse_replay(*surroundings.replay_text, "the replay")
-                              : parse_replay(replay_file_text(path), path);
+    const Replay replay = surroundings.replay_text ? parse_replay(*surroundings.replay_text, "")
+                                                   : parse_replay(replay_file_text(path), path);
     settings.key_script = replay_key_script(replay);
     settings.speed = replay.speed;
     settings.replay = replay;

@@ -96,7 +96,7 @@ class ReplayParser {
             start = end + 1;
         }
         if (!speed_seen_) {
-            throw SettingsError("DOSVGA_REPLAY: " + name_ +
+            throw SettingsError("DOSVGA_REPLAY: " + (name_.empty() ? "the replay" : name_) +
                                 " holds no starting speed (a first line such as \"speed 200\")");
         }
         return std::move(replay_);
@@ -104,8 +104,8 @@ class ReplayParser {
 
   private:
     [[noreturn]] void refuse(std::string_view line, const std::string& why) const {
-        throw SettingsError("DOSVGA_REPLAY: " + name_ + " line " + std::to_string(line_number_) +
-                            ": " + shown_value(line) + " " + why);
+        throw SettingsError("DOSVGA_REPLAY: " + (name_.empty() ? "" : name_ + " ") + "line " +
+                            std::to_string(line_number_) + ": " + shown_value(line) + " " + why);
     }
     [[noreturn]] void not_an_event(std::string_view line) const {
         refuse(line,

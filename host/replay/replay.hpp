@@ -36,7 +36,8 @@ struct Replay {
 // The text DOSVGA_REPLAY_SAVE writes: keys and events in the order they happened.
 std::string replay_text(const Replay& replay, const std::string& program);
 
-// Throws SettingsError "DOSVGA_REPLAY: <name> line N: ..." for the first line it cannot take.
+// Throws SettingsError "DOSVGA_REPLAY: <name> line N: ..." for the first line it cannot take
+// (without a name, as the page's address gives it: "DOSVGA_REPLAY: line N: ...").
 Replay parse_replay(std::string_view text, const std::string& name);
 
 // The keys as a key script: what the port returns from which read on.

@@ -78,6 +78,10 @@ EM_JS(void, js_problem, (const char* line), {
     Module.page.problem(UTF8ToString(line));
 });
 
+EM_JS(void, js_replay, (const char* text), {
+    Module.page.replay(UTF8ToString(text));
+});
+
 EM_JS(void, js_ended, (int code), {
     Module.page.ended(code);
 });
@@ -144,6 +148,10 @@ void page_console(uint8_t byte) {
 
 void page_problem(const std::string& line) {
     js_problem(line.c_str());
+}
+
+void page_replay(const std::string& text) {
+    js_replay(text.c_str());
 }
 
 void page_ended(int code) {

@@ -44,6 +44,8 @@ void page_shot(const IndexedImage& picture);
 void page_console(uint8_t byte);
 // A one-line problem to show (a refused setting, a failed host).
 void page_problem(const std::string& line);
+// What the run took from outside, as DOSVGA_REPLAY_SAVE writes it, for the page's link to it.
+void page_replay(const std::string& text);
 // The program ended with `code`.
 void page_ended(int code);
 

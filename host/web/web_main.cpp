@@ -1,5 +1,6 @@
 // Every program's module is its body plus this main. The page passes the program's name and
-// the address's settings: argv[1] is keys=, argv[2] is speed= (empty: not given).
+// the address's settings: argv[1] is keys=, argv[2] is speed=, argv[3] is replay= (empty: not
+// given).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,12 +17,16 @@
 namespace {
 
 // The page's settings have the variables' syntax and checks; messages name them as the
-// address does.
+// address does ("keys=: entry 1 ...", "replay=: ... leave keys= unset").
 std::string as_address(std::string message) {
     for (const auto& [variable, parameter] :
-         {std::pair<std::string_view, std::string_view>{"DOSVGA_KEYS:", "keys=:"},
-          {"DOSVGA_SPEED:", "speed=:"}}) {
-        if (message.starts_with(variable)) message.replace(0, variable.size(), parameter);
+         {std::pair<std::string_view, std::string_view>{"DOSVGA_KEYS", "keys="},
+          {"DOSVGA_SPEED", "speed="},
+          {"DOSVGA_REPLAY", "replay="}}) {
+        for (size_t at = message.find(variable); at != std::string::npos;
+             at = message.find(variable, at + parameter.size())) {
+            message.replace(at, variable.size(), parameter);
+        }
     }
     return message;
 }
@@ -30,13 +35,15 @@ void report(const std::string& program, std::string message) {
     host::web::page_problem(host::message_line(program, std::move(message)));
 }
 
-// The page records nothing and writes no files: its screenshot is handed to the page.
+// The page records nothing and writes no files: its screenshot and the run's replay are handed
+// to the page.
 int run(const host::Surroundings& surroundings) {
     const std::string& program = surroundings.program_name;
     std::unique_ptr<host::Host> page;
     pc::Machine& machine = pc::the_pc();
     try {
-        const host::HostSettings settings = host::parse_settings(surroundings);
+        host::HostSettings settings = host::parse_settings(surroundings);
+        settings.keep_replay = true;
         page = host::web::make_web_host(settings);
         machine.reset();
         if (settings.key_script) machine.set_key_script(*settings.key_script);
@@ -50,6 +57,8 @@ int run(const host::Surroundings& surroundings) {
     if (end.host_failure) report(program, *end.host_failure);
     host::web::show_last_graphics_picture(machine);
     host::web::hand_shot_to_page(machine);
+    host::web::page_replay(
+        host::replay_text(host::kept_replay(*page, machine, end), surroundings.program_name));
     page->shutdown();
     return end.code;
 }
@@ -61,6 +70,7 @@ int main(int argc, char** argv) {
     surroundings.program_name = argc > 0 ? argv[0] : "dosvga";
     if (argc > 1 && argv[1][0] != '\0') surroundings.variables["DOSVGA_KEYS"] = argv[1];
     if (argc > 2 && argv[2][0] != '\0') surroundings.variables["DOSVGA_SPEED"] = argv[2];
+    if (argc > 3 && argv[3][0] != '\0') surroundings.replay_text = argv[3];
     host::web::page_ended(run(surroundings));
     return 0;
 }

@@ -1,11 +1,13 @@
 // Runs one program in the page in headless chromium and reports the run as one JSON line:
 //   node run_page.mjs --site DIR --program NAME [--keys K] [--speed N] [--shot FILE]
 //                     [--press-esc] [--shot-while-running FILE] [--page-picture FILE]
-//                     [--requests LIST]
+//                     [--requests LIST] [--replay TEXT]
 //                     [--timeout SECONDS]
 // --requests makes the speed's requests in turn once the picture is shown, each a button
 // clicked (slower, pause, step, faster) or a key pressed on the picture (ctrl+F11, Pause, ...),
 // and reports what the page says of the speed after each, in `speeds`;
+// --replay gives the page a run to give again (replay=, as its "Link to this run" does), and the
+// report says where that link leads (`link`) or why there is none (`longLink`);
 // --press-esc presses Esc through the browser once the picture is shown and has the focus;
 // --shot-while-running first clicks the Picture link and writes the picture it gets to FILE.
 import { writeFileSync } from 'node:fs';
@@ -17,7 +19,7 @@ import { serve } from './static_server.mjs';
 const { values: options } = parseArgs({ options: {
   site: { type: 'string' }, program: { type: 'string' }, keys: { type: 'string' },
   speed: { type: 'string' }, shot: { type: 'string' }, 'press-esc': { type: 'boolean' },
-  requests: { type: 'string' },
+  requests: { type: 'string' }, replay: { type: 'string' },
   'page-picture': { type: 'string' }, 'shot-while-running': { type: 'string' }, timeout: { type: 'string', default: '120' },
   width: { type: 'string', default: '1024' }, height: { type: 'string', default: '768' },
 } });
@@ -30,6 +32,7 @@ try {
   address.searchParams.set('program', options.program);
   if (options.keys !== undefined) address.searchParams.set('keys', options.keys);
   if (options.speed !== undefined) address.searchParams.set('speed', options.speed);
+  if (options.replay !== undefined) address.searchParams.set('replay', options.replay);
   const started = Date.now();
   await page.send('Page.navigate', { url: address.href });
   const timeout = Number(options.timeout);
@@ -73,6 +76,8 @@ try {
     placed: ((screen) => screen.dataset.placed + ' ' + screen.dataset.exact)(
       document.getElementById('screen')),
     escOffered: String(!document.getElementById('esc').disabled),
+    link: document.getElementById('link').hidden ? '' : document.getElementById('link').href,
+    longLink: document.getElementById('long-link').textContent,
   })`);
   if (options.shot && report.shot.startsWith('data:image/png;base64,')) {
     writeFileSync(options.shot, Buffer.from(report.shot.split(',')[1], 'base64'));

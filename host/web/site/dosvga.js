@@ -131,7 +131,7 @@ function runProgram(program, params) {
 
   const module = {
     thisProgram: name,
-    arguments: [params.get('keys') || '', params.get('speed') || ''],
+    arguments: [params.get('keys') || '', params.get('speed') || '', params.get('replay') || ''],
     print: () => {},
     printErr: (line) => console.warn(line),
     onAbort: (what) => {
@@ -305,6 +305,28 @@ function runProgram(program, params) {
     clickWaiting = true;
   });
 
+  // "Link to this run": the address that gives the run again as it was shown, its replay (as
+  // DOSVGA_REPLAY_SAVE writes it, one event a line) in replay=. Longer than this an address is
+  // cut by servers and by what passes it on.
+  const longestLink = 8000;
+  let replayText = '';
+  function showLink() {
+    const lines = replayText.split('\n').filter((line) => line && !line.startsWith('#'));
+    if (!lines.length) return;
+    const address = new URL(location.href);
+    address.search = new URLSearchParams({ program: name, replay: lines.join('\n') }).toString();
+    if (address.href.length > longestLink) {
+      const long = document.getElementById('long-link');
+      long.textContent = `A link to this run would be ${address.href.length} characters long, ` +
+                         `too long for an address (${longestLink} at most).`;
+      long.hidden = false;
+      return;
+    }
+    const link = document.getElementById('link');
+    link.href = address.href;
+    link.hidden = false;
+  }
+
   const turn = new MessageChannel();
   const turnWaiters = [];
   turn.port1.onmessage = () => turnWaiters.shift()();
@@ -364,6 +386,7 @@ function runProgram(program, params) {
     },
     console(byte) { consoleText.textContent += String.fromCharCode(byte); },
     problem: tell,
+    replay(text) { replayText = text; },
     async ended(code) {
       for (const what of Object.keys(request)) document.getElementById(what).disabled = true;
       escButton.disabled = true;  // nothing is left to take it
@@ -378,6 +401,7 @@ function runProgram(program, params) {
       const again = document.getElementById('again');
       again.href = location.href;
       again.hidden = false;
+      showLink();
     },
   };
 
