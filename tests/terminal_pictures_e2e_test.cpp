@@ -182,6 +182,9 @@ struct Showing {
     // Where the window is resized once the title is there, "WIDTH HEIGHT" in pixels: the picture
     // is then fitted and sent anew.
     const char* resized;
+    // Chosen by DOSVGA_TERMINAL=kitty, kitty is not asked and so not known to enlarge exactly:
+    // the picture is enlarged here, as for kitty from 0.32.2 on.
+    bool enlarged_here = false;
 };
 
 void PrintTo(const Showing& run, std::ostream* out) {
@@ -197,7 +200,8 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
     const std::string shot = testsupport::temp_path("shot.png");
     TerminalWindow terminal(run.terminal, display.name(), run.size, run.program,
                             std::string("DOSVGA_HOST=terminal DOSVGA_SHOT=") + shot +
-                                (run.paused ? "" : " DOSVGA_SPEED=max"));
+                                (run.paused ? "" : " DOSVGA_SPEED=max") +
+                                (run.enlarged_here ? " DOSVGA_TERMINAL=kitty" : ""));
     // The only windows on the display are the terminal's.
     const std::string window = e2e::await_window(display.name(), ".");
     ASSERT_FALSE(window.empty()) << "no terminal window";
@@ -259,13 +263,18 @@ INSTANTIATE_TEST_SUITE_P(
         Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, "", false, ""},
         Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true, ""},
         Showing{"sinetrail", Terminal::kitty, "1300x1000", 2, 2, 0, "^sinetrail: paused", true, ""},
+        Showing{"mandala", Terminal::kitty, "1300x1000", 5, 6, 0, mandala_held, false, "1700 1300",
+                true},
+        Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, "", false, "", true},
+        Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true, "", true},
         Showing{"mandala", Terminal::xterm, "270x95", 5, 6, 2, mandala_held, false, ""},
         Showing{"xyshade", Terminal::xterm, "120x45", 1, 1, 2, "", false, ""},
         Showing{"sinetrail", Terminal::xterm, "120x45", 1, 1, 2, "^sinetrail: paused", true, ""}),
     [](const auto& param_info) {
         return std::string(param_info.param.program) +
                (param_info.param.terminal == Terminal::kitty ? "_kitty" : "_xterm") +
-               (*param_info.param.resized != '\0' ? "_resized" : "");
+               (*param_info.param.resized != '\0' ? "_resized" : "") +
+               (param_info.param.enlarged_here ? "_enlarged_here" : "");
     });
 
 // Ctrl+Z gives the shell its screen back without the picture; fg shows it again, exactly.

@@ -1,11 +1,13 @@
 // What a run of a program (firead or sinetrail, as the executable is built) sends out: the
 // bytes the terminal host writes for each refresh it paints, at 80 x 25 and 200 x 60 cells in
-// true colour and in 256 colours, as kitty graphics in two window sizes (enlarged here, and by
-// the terminal) and as sixels, and the size of a GIF recording of the same run. The run is
-// headless and as fast as the machine goes; emulated time is what it would be on a PC.
+// true colour and in 256 colours, as kitty graphics in several window sizes (enlarged here, and
+// by the terminal) and as sixels, with the processor time the pictures took, and the size of a GIF
+// recording of the same run. The run is headless and as fast as the machine goes; emulated time is
+// what it would be on a PC.
 //   host/firead_output_bench [seconds] [recording.gif]   (default: 60 s, a temporary file)
 //   host/sinetrail_output_bench [seconds] [recording.gif]
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +61,15 @@ struct TerminalCount {
     }
 };
 
+// The processor time this thread has used, in ns.
+uint64_t thread_cpu_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 // A terminal that draws pictures (the kitty graphics protocol, or sixels), `area` its cells and
-// their size in pixels.
+// their size in pixels; the processor time its pictures took.
 struct PictureCount {
     const char* name;
     host::CellArea area;
@@ -68,11 +77,23 @@ struct PictureCount {
     host::SixelPicture sixel{};
     bool sixels = false;
     Sizes sizes{};
+    uint64_t cpu_ns = 0;
+    uint64_t refreshes = 0;
 
     void paint(const pc::Frame& frame) {
+        const uint64_t before = thread_cpu_ns();
         const std::string sent = sixels ? sixel.show(frame, area) : kitty.show(frame, area);
+        cpu_ns += thread_cpu_ns() - before;
+        ++refreshes;
         if (sent.empty()) return;
         sizes.add(sent.size());
+    }
+    void print() const {
+        sizes.print(name);
+        std::printf("%-34s %8.3f ms of processor time a refresh\n", "",
+                    refreshes == 0
+                        ? 0.0
+                        : static_cast<double>(cpu_ns) / 1e6 / static_cast<double>(refreshes));
     }
 };
 
@@ -127,17 +148,20 @@ int main(int argc, char** argv) {
         {"200 x 60 true colour", 200, 60, host::ColourDepth::true_colour},
     };
     // Cells of 10 x 20 pixels: 170 x 65 of them hold firead's picture enlarged 5 x 6 times and
-    // sinetrail's sharp fit, 128 x 48 firead's sharp fit and sinetrail's picture enlarged twice.
-    // kitty itself is also left to enlarge the picture where that is exact.
-    std::vector<PictureCount> pictures(5);
-    pictures[0] = {"kitty 1700 x 1300", {170, 65, 10, 20}};
+    // sinetrail's sharp fit, 160 x 60 the same 1600 x 1200 without margins, 128 x 48 firead's
+    // sharp fit and sinetrail's picture enlarged twice, 64 x 20 the sharp fits of both.
+    // kitty before 0.32.2 is also left to enlarge the picture where that is exact.
+    std::vector<PictureCount> pictures(7);
+    pictures[0] = {"kitty 640 x 400", {64, 20, 10, 20}};
     pictures[1] = {"kitty 1280 x 960", {128, 48, 10, 20}};
-    pictures[2] = {"kitty 1700 x 1300, kitty enlarges", {170, 65, 10, 20}};
-    pictures[3] = {"kitty 1280 x 960, kitty enlarges", {128, 48, 10, 20}};
-    pictures[4] = {"sixel 1700 x 1300", {170, 66, 10, 20}};
-    pictures[2].kitty.let_terminal_enlarge(true);
-    pictures[3].kitty.let_terminal_enlarge(true);
-    pictures[4].sixels = true;
+    pictures[2] = {"kitty 1600 x 1200", {160, 60, 10, 20}};
+    pictures[3] = {"kitty 1700 x 1300", {170, 65, 10, 20}};
+    pictures[4] = {"kitty 1700 x 1300, kitty enlarges", {170, 65, 10, 20}};
+    pictures[5] = {"kitty 1280 x 960, kitty enlarges", {128, 48, 10, 20}};
+    pictures[6] = {"sixel 1700 x 1300", {170, 66, 10, 20}};
+    pictures[4].kitty.let_terminal_enlarge(true);
+    pictures[5].kitty.let_terminal_enlarge(true);
+    pictures[6].sixels = true;
     pc::Machine& machine = pc::the_pc();
     machine.reset();
     machine.set_key_script(*settings.key_script);
@@ -153,7 +177,7 @@ int main(int argc, char** argv) {
     for (const TerminalCount& terminal : terminals) {
         terminal.sizes.print((std::string("terminal ") + terminal.name).c_str());
     }
-    for (const PictureCount& picture : pictures) picture.sizes.print(picture.name);
+    for (const PictureCount& picture : pictures) picture.print();
     std::printf("recording %s: %.2f MB\n", recording_path.c_str(),
                 static_cast<double>(std::filesystem::file_size(recording_path)) / 1e6);
     rusage usage{};

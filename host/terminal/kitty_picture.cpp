@@ -9,7 +9,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "host/picture/indexed_png.hpp"
 #include "host/terminal/kitty_command.hpp"
 
 namespace host {
@@ -21,18 +20,6 @@ constexpr char image_id[] = "1";
 constexpr long largest_side = 4096;
 // A rectangle of at most this many pixels is also tried as deflated RGB.
 constexpr size_t small_part = 1 << 16;
-
-std::string deflated(const std::vector<uint8_t>& bytes) {
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, bytes.data(),
-                  static_cast<uLong>(bytes.size()), 6) != Z_OK) {
-        throw std::runtime_error("the picture could not be compressed for the terminal");
-    }
-    out.resize(size);
-    return out;
-}
-
 // One side of an image the terminal stretches `repeat` times over whole cells of `cell` pixels,
 // at most `cells` of them, for a picture `length` pixels long to be shown from `from` or a
 // little before: the first cell and how many, and in image pixels the margin before the
@@ -144,139 +131,206 @@ void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {
             break;
         }
     }
-    const size_t size = static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height);
-    image_.assign(size, 0);
-    indices_.assign(placement_.exact ? size : 0, 0);
+    // Only the sharp fit is drawn: an exact enlargement is sent straight from the picture.
+    image_.assign(placement_.exact
+                      ? 0
+                      : static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height),
+                  0);
     scaler_.invalidate();
-    index_scaler_.invalidate();
+    frames_ = {};
 }
 
-bool KittyPicture::draw(const pc::Frame& frame) {
-    const pc::Frame& picture = image_block_ > 1 ? of_blocks(frame) : frame;
-    const auto onto = [&](std::vector<uint32_t>& pixels) {
-        return Surface{pixels.data(), layout_.width, layout_.height, layout_.width};
-    };
-    std::array<uint32_t, 256> colours;
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::rgb888(frame.dac[i]);
-    const bool changed = !scaler_.draw(picture, colours, layout_.picture, onto(image_), 0).empty();
-    if (placement_.exact) {
-        for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint32_t>(i);
-        index_scaler_.draw(picture, colours, layout_.picture, onto(indices_), 0);
-    }
-    return changed;
-}
-
-const pc::Frame& KittyPicture::of_blocks(const pc::Frame& frame) {
-    if (!blocks_) blocks_ = std::make_unique<pc::Frame>();
-    pc::Frame& blocks = *blocks_;
-    blocks.width = static_cast<uint16_t>(frame.width / image_block_);
-    blocks.height = static_cast<uint16_t>(frame.picture_height() / image_block_);
-    blocks.lines_doubled = false;
-    blocks.graphics = frame.graphics;
-    blocks.dac = frame.dac;
-    for (int y = 0; y < blocks.height; ++y) {
-        for (int x = 0; x < blocks.width; ++x) {
-            blocks.pixels[static_cast<size_t>(y * blocks.width + x)] =
-                frame.picture_at(x * image_block_, y * image_block_);
+void KittyPicture::take(const pc::Frame& frame) {
+    Source& source = source_;
+    source.width = picture_width_ / image_block_;
+    source.height = picture_height_ / image_block_;
+    source.pixels.resize(static_cast<size_t>(source.width) * static_cast<size_t>(source.height));
+    for (int y = 0; y < source.height; ++y) {
+        uint8_t* line = &source.pixels[static_cast<size_t>(y) * static_cast<size_t>(source.width)];
+        for (int x = 0; x < source.width; ++x) {
+            line[x] = frame.picture_at(x * image_block_, y * image_block_);
         }
     }
-    return blocks;
-}
-
-std::vector<KittyPicture::Rectangle> KittyPicture::changed(
-    const std::vector<uint32_t>& shown) const {
-    // Changed lines closer than this share a rectangle: a rectangle of its own costs more than
-    // the unchanged lines between.
-    constexpr int joined_gap = 16;
-    const auto width = static_cast<size_t>(layout_.width);
-    std::vector<Rectangle> parts;
-    int right = -1;  // of the last part, its last column
-    for (int y = 0; y < layout_.height; ++y) {
-        const uint32_t* now = image_.data() + static_cast<size_t>(y) * width;
-        const uint32_t* before = shown.data() + static_cast<size_t>(y) * width;
-        const auto first = std::mismatch(now, now + width, before).first;
-        if (first == now + width) continue;
-        const int left = static_cast<int>(first - now);
-        int last = layout_.width - 1;
-        while (now[last] == before[last]) --last;
-        if (parts.empty() || y - (parts.back().y + parts.back().height) > joined_gap) {
-            parts.push_back({left, y, 0, 0});
-            right = last;
-        }
-        Rectangle& part = parts.back();
-        const int part_left = std::min(part.x, left);
-        right = std::max(right, last);
-        part = {part_left, part.y, right - part_left + 1, y - part.y + 1};
+    for (size_t i = 0; i < source.colours.size(); ++i) {
+        source.colours[i] = pc::rgb888(frame.dac[i]);
     }
-    return parts;
+    if (!placement_.exact) {
+        scaler_.draw(frame, source.colours, layout_.picture,
+                     Surface{image_.data(), layout_.width, layout_.height, layout_.width}, 0);
+    }
 }
 
-std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
-                                  std::string& format) const {
-    const auto width = static_cast<size_t>(layout_.width);
-    const auto at = [&](int x, int y) {
-        return static_cast<size_t>(part.y + y) * width + static_cast<size_t>(part.x + x);
+std::pair<int, int> KittyPicture::image_span(int from, int to, bool across) const {
+    const Placement& picture = layout_.picture;
+    const int start = across ? picture.x : picture.y;
+    const long length = across ? picture.width : picture.height;
+    const long source = across ? source_.width : source_.height;
+    if (picture.exact) {
+        const int repeat = static_cast<int>(length / source);
+        return {start + from * repeat, start + to * repeat};
+    }
+    // A pixel of the sharp fit shows the picture pixel it starts in, blended with the next one
+    // where it straddles their edge: from the one the first starts in to the one the last
+    // ends in.
+    const auto image_pixel = [&](long pixel, bool up) {
+        const long scaled = pixel * length;
+        return start + static_cast<int>(up ? (scaled + source - 1) / source : scaled / source);
     };
-    // The size is given for a PNG too: a frame's edit without it covers the whole frame, and
-    // a smaller PNG is then stretched over it.
-    std::string size = ",s=";
-    size += std::to_string(part.width);
-    size += ",v=";
-    size += std::to_string(part.height);
+    return {image_pixel(from, false), image_pixel(to, true)};
+}
+
+std::vector<KittyPicture::Rectangle> KittyPicture::changed(const Source& shown) const {
+    const Source& now = source_;
+    const auto width = static_cast<size_t>(now.width);
+    const bool same_colours = shown.colours == now.colours;
+    // Changed lines closer than this (16 lines of the image) share a rectangle: a rectangle of
+    // its own costs more than the unchanged lines between.
+    const int joined_gap = std::max(1, 16 * now.height / std::max(layout_.picture.height, 1));
+    struct Lines {
+        int left, right, top, bottom;  // picture pixels, the ends not included
+    };
+    std::vector<Lines> parts;
+    for (int y = 0; y < now.height; ++y) {
+        const uint8_t* line = &now.pixels[static_cast<size_t>(y) * width];
+        int left = 0, right = now.width;
+        if (shown.pixels.size() == now.pixels.size()) {
+            const uint8_t* before = &shown.pixels[static_cast<size_t>(y) * width];
+            const auto same = [&](int x) {
+                return same_colours ? line[x] == before[x]
+                                    : now.colours[line[x]] == shown.colours[before[x]];
+            };
+            while (left < right && same(left)) ++left;
+            if (left == right) continue;
+            while (same(right - 1)) --right;
+        }
+        if (parts.empty() || y - parts.back().bottom > joined_gap) {
+            parts.push_back({left, right, y, y + 1});
+            continue;
+        }
+        Lines& part = parts.back();
+        part = {std::min(part.left, left), std::max(part.right, right), part.top, y + 1};
+    }
+    std::vector<Rectangle> rectangles;
+    for (const Lines& part : parts) {
+        const auto [x0, x1] = image_span(part.left, part.right, true);
+        const auto [y0, y1] = image_span(part.top, part.bottom, false);
+        rectangles.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    return rectangles;
+}
+
+void KittyPicture::exact_rows(const Rectangle& part, bool alpha, QuickPng& png) const {
+    const Placement& picture = layout_.picture;
+    const int repeat_x = picture.width / source_.width, repeat_y = picture.height / source_.height;
+    const size_t pixel_size = alpha ? 4 : 1;
+    std::vector<uint8_t> row(pixel_size * static_cast<size_t>(part.width));
+    // The picture's columns the rectangle shows, to tell whether two lines show the same.
+    const int first_x = std::max(0, (part.x - picture.x) / repeat_x);
+    const int last_x =
+        std::min(source_.width, (part.x + part.width - picture.x + repeat_x - 1) / repeat_x);
+    const auto line_at = [&](int line) {
+        return &source_.pixels[static_cast<size_t>(line) * static_cast<size_t>(source_.width)];
+    };
+    int last_line = -2;  // of the row before; -1 outside the picture
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        const int line_y = y - picture.y;
+        const int line = line_y >= 0 && line_y < picture.height ? line_y / repeat_y : -1;
+        if (line == last_line || (line >= 0 && last_line >= 0 && first_x < last_x &&
+                                  std::memcmp(line_at(line) + first_x, line_at(last_line) + first_x,
+                                              static_cast<size_t>(last_x - first_x)) == 0)) {
+            png.same_row();
+            last_line = line;
+            continue;
+        }
+        last_line = line;
+        for (int x = part.x; x < part.x + part.width; ++x) {
+            const int column_x = x - picture.x;
+            const bool inside = line >= 0 && column_x >= 0 && column_x < picture.width;
+            const uint8_t index = inside ? line_at(line)[column_x / repeat_x] : 0;
+            uint8_t* pixel = &row[pixel_size * static_cast<size_t>(x - part.x)];
+            if (!alpha) {
+                *pixel = index;
+                continue;
+            }
+            const uint32_t colour = source_.colours[index];
+            pixel[0] = static_cast<uint8_t>(colour >> 16);
+            pixel[1] = static_cast<uint8_t>(colour >> 8);
+            pixel[2] = static_cast<uint8_t>(colour);
+            pixel[3] = inside ? 0xFF : 0;
+        }
+        png.row(row.data());
+    }
+}
+
+void KittyPicture::fitted_rows(const Rectangle& part, QuickPng& png) const {
+    std::vector<uint8_t> row(3 * static_cast<size_t>(part.width));
+    const auto line_at = [&](int y) {
+        return &image_[static_cast<size_t>(y) * static_cast<size_t>(layout_.width) +
+                       static_cast<size_t>(part.x)];
+    };
+    const size_t bytes = static_cast<size_t>(part.width) * sizeof(uint32_t);
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        const uint32_t* line = line_at(y);
+        if (y > part.y && std::memcmp(line, line_at(y - 1), bytes) == 0) {
+            png.same_row();
+            continue;
+        }
+        for (size_t x = 0; x < static_cast<size_t>(part.width); ++x) {
+            row[3 * x] = static_cast<uint8_t>(line[x] >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(line[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(line[x]);
+        }
+        png.row(row.data());
+    }
+}
+
+std::string KittyPicture::deflated_rgb(const Rectangle& part) const {
+    const Placement& picture = layout_.picture;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(3 * static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        for (int x = part.x; x < part.x + part.width; ++x) {
+            const uint32_t colour =
+                picture.exact
+                    ? source_.colours[source_.pixels[static_cast<size_t>(
+                          (y - picture.y) * source_.height / picture.height * source_.width +
+                          (x - picture.x) * source_.width / picture.width)]]
+                    : image_[static_cast<size_t>(y) * static_cast<size_t>(layout_.width) +
+                             static_cast<size_t>(x)];
+            bytes.insert(bytes.end(),
+                         {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour)});
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, bytes.data(),
+                  static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("the picture could not be compressed for the terminal");
+    }
+    out.resize(size);
+    return out;
+}
+
+std::string KittyPicture::encoded(const Rectangle& part, std::string& format) const {
+    const std::string size =
+        ",s=" + std::to_string(part.width) + ",v=" + std::to_string(part.height);
     const Placement& picture = layout_.picture;
     const bool with_margins = part.x < picture.x || part.y < picture.y ||
                               part.x + part.width > picture.x + picture.width ||
                               part.y + part.height > picture.y + picture.height;
-    // Deflated RGB, or RGBA with what lies outside the picture transparent.
-    const auto deflated_pixels = [&](bool alpha) {
-        std::vector<uint8_t> bytes;
-        bytes.reserve((alpha ? 4 : 3) * static_cast<size_t>(part.width) *
-                      static_cast<size_t>(part.height));
-        for (int y = 0; y < part.height; ++y) {
-            for (int x = 0; x < part.width; ++x) {
-                const uint32_t pixel = image_[at(x, y)];
-                bytes.push_back(static_cast<uint8_t>(pixel >> 16));
-                bytes.push_back(static_cast<uint8_t>(pixel >> 8));
-                bytes.push_back(static_cast<uint8_t>(pixel));
-                if (alpha) {
-                    const int image_x = part.x + x, image_y = part.y + y;
-                    const bool inside = image_x >= picture.x && image_y >= picture.y &&
-                                        image_x < picture.x + picture.width &&
-                                        image_y < picture.y + picture.height;
-                    bytes.push_back(inside ? 0xFF : 0);
-                }
-            }
-        }
-        return deflated(bytes);
-    };
     if (with_margins) {
-        format = "f=32,o=z" + size;
-        return base64(deflated_pixels(true));
+        QuickPng png(part.width, part.height, QuickPng::Pixels::rgba);
+        exact_rows(part, true, png);
+        format = "f=100" + size;
+        return base64(png.finish());
     }
-    if (!placement_.exact) {
-        format = "f=24,o=z" + size;
-        return base64(deflated_pixels(false));
-    }
-    IndexedImage image;
-    image.width = part.width;
-    image.height = part.height;
-    image.pixels.reserve(static_cast<size_t>(part.width) * static_cast<size_t>(part.height));
-    for (int y = 0; y < part.height; ++y) {
-        for (int x = 0; x < part.width; ++x) {
-            image.pixels.push_back(static_cast<uint8_t>(indices_[at(x, y)]));
-        }
-    }
-    // The palette as far as the rectangle uses it: a small part pays for no more.
-    image.palette_size = *std::max_element(image.pixels.begin(), image.pixels.end()) + 1;
-    for (size_t i = 0; i < static_cast<size_t>(image.palette_size); ++i) {
-        const uint32_t rgb = pc::rgb888(frame.dac[i]);
-        image.palette[i] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                            static_cast<uint8_t>(rgb)};
-    }
-    const std::string png = indexed_png_bytes(image, PngPacking::smallest);
-    // A small rectangle can cost less as deflated RGB than as a PNG with its chunks and palette.
+    std::string png = picture.exact ? indexed_png(part) : fitted_png(part);
+    // A small rectangle can cost less as deflated RGB than as a PNG with its chunks and
+    // palette. The size is given for a PNG too: a frame's edit without it covers the whole
+    // frame, and a smaller PNG is then stretched over it.
     if (static_cast<size_t>(part.width) * static_cast<size_t>(part.height) <= small_part) {
-        std::string rgb = deflated_pixels(false);
+        std::string rgb = deflated_rgb(part);
         if (rgb.size() < png.size()) {
             format = "f=24,o=z" + size;
             return base64(rgb);
@@ -284,6 +338,32 @@ std::string KittyPicture::encoded(const pc::Frame& frame, const Rectangle& part,
     }
     format = "f=100" + size;
     return base64(png);
+}
+
+std::string KittyPicture::fitted_png(const Rectangle& part) const {
+    QuickPng png(part.width, part.height, QuickPng::Pixels::rgb);
+    fitted_rows(part, png);
+    return png.finish();
+}
+
+std::string KittyPicture::indexed_png(const Rectangle& part) const {
+    const Placement& picture = layout_.picture;
+    // The palette as far as the rectangle uses it: a small part pays for no more.
+    const auto [x0, y0] = std::pair{(part.x - picture.x) * source_.width / picture.width,
+                                    (part.y - picture.y) * source_.height / picture.height};
+    const auto [x1, y1] =
+        std::pair{(part.x + part.width - picture.x) * source_.width / picture.width,
+                  (part.y + part.height - picture.y) * source_.height / picture.height};
+    int palette_size = 1;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* line =
+            &source_.pixels[static_cast<size_t>(y) * static_cast<size_t>(source_.width)];
+        palette_size = std::max(palette_size, *std::max_element(line + x0, line + x1) + 1);
+    }
+    QuickPng png(part.width, part.height, QuickPng::Pixels::indexed, source_.colours.data(),
+                 palette_size);
+    exact_rows(part, false, png);
+    return png.finish();
 }
 
 std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
@@ -299,9 +379,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         if (shown_ != 0) replaced = erase();
     }
     if (placement_.width <= 0 || placement_.height <= 0) return replaced;
-    // After every show the frame on show is the image as drawn: where nothing is drawn anew,
-    // there is nothing to send.
-    const bool drawn_anew = draw(frame);
+    take(frame);
     std::string format;
     std::string out = "\x1b[?2026h";
     out += replaced;
@@ -310,7 +388,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         // over its cells; then the two frames edited from here on, made as copies of it (each
         // from one pixel of the picture the same).
         const Rectangle whole{0, 0, layout_.width, layout_.height};
-        const std::string payload = encoded(frame, whole, format);
+        const std::string payload = encoded(whole, format);
         out += black_screen;
         out += "\x1b[" + std::to_string(layout_.row + 1) + ";" +
                std::to_string(layout_.column + 1) + "H";
@@ -323,9 +401,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         }
         out += kitty_command(keys, payload);
         const Placement& picture = layout_.picture;
-        const uint32_t corner_pixel =
-            image_[static_cast<size_t>(picture.y) * static_cast<size_t>(layout_.width) +
-                   static_cast<size_t>(picture.x)];
+        const uint32_t corner_pixel = source_.colours[source_.pixels[0]];
         const std::array<uint8_t, 3> corner_rgb{static_cast<uint8_t>(corner_pixel >> 16),
                                                 static_cast<uint8_t>(corner_pixel >> 8),
                                                 static_cast<uint8_t>(corner_pixel)};
@@ -335,17 +411,18 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
             out += kitty_command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
                                      std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
                                  corner);
-            frames_[static_cast<size_t>(copy)] = image_;
+            frames_[static_cast<size_t>(copy)] = source_;
         }
         shown_ = 1;
     } else {
-        const std::vector<uint32_t>& on_show =
-            frames_[static_cast<size_t>(shown_ == 1 ? 0 : shown_ - 2)];
-        if (!drawn_anew || changed(on_show).empty()) return {};
+        // After every show the frame on show is the picture as it was: where it has not changed,
+        // there is nothing to send.
+        const Source& on_show = frames_[static_cast<size_t>(shown_ == 1 ? 0 : shown_ - 2)];
+        if (changed(on_show).empty()) return {};
         const int target = shown_ == 2 ? 3 : 2;
-        std::vector<uint32_t>& edited = frames_[static_cast<size_t>(target - 2)];
+        Source& edited = frames_[static_cast<size_t>(target - 2)];
         for (const Rectangle& part : changed(edited)) {
-            const std::string payload = encoded(frame, part, format);
+            const std::string payload = encoded(part, format);
             out += kitty_command(
                 "a=f,i=" + std::string(image_id) + ",q=2,r=" + std::to_string(target) +
                     ",x=" + std::to_string(part.x) + ",y=" + std::to_string(part.y) + "," + format,
@@ -353,7 +430,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         }
         out += kitty_command("a=a,i=" + std::string(image_id) + ",q=2,c=" + std::to_string(target),
                              {});
-        edited = image_;
+        edited = source_;
         shown_ = target;
     }
     out += "\x1b[?2026l";

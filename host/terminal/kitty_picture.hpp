@@ -1,21 +1,24 @@
 #pragma once
 // The exact picture through the kitty graphics protocol: fitted at 4:3 into the terminal's
 // pixels as the window fits it (each picture pixel a whole block where a whole-number
-// enlargement fits, the sharp fit otherwise). A terminal known to enlarge exactly is sent the
-// picture at its own size (a picture made of square blocks of one colour, one pixel a block),
-// with transparent margins that take it to whole cells, and stretches it over those cells; any
-// other is sent it enlarged here. The picture is sent whole once, as an image whose root frame
-// stays as sent; after that each refresh that changes it edits only the changed rectangles of
-// one of two further frames, the one not shown, and shows that one.
-// Editing the frame on show in place is not always drawn again; switching frames is.
+// enlargement fits, the sharp fit otherwise), as PNGs whose repeated rows cost next to nothing. A
+// terminal known to enlarge exactly is sent the picture at its own size (a picture made of square
+// blocks of one colour, one pixel a block), with transparent margins that take it to whole cells,
+// and stretches it over those cells; any other is sent it enlarged here. The picture is sent whole
+// once, as an image whose root frame stays as sent; after that each refresh that changes it edits
+// only the changed rectangles of one of two further frames, the one not shown, and shows that one.
+// What changed is found in the picture, not in the enlarged image. Editing the frame on show in
+// place is not always drawn again; switching frames is.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/picture/picture_scaler.hpp"
+#include "host/terminal/quick_png.hpp"
 #include "pc/frame.hpp"
 
 namespace host {
@@ -58,36 +61,50 @@ class KittyPicture {
         int column = 0, row = 0, x_offset = 0, y_offset = 0;
         int columns = 0, rows = 0;
     };
+    // The picture the image is made of (a pixel a block where the terminal enlarges it): its
+    // DAC indices and their colours.
+    struct Source {
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        std::array<uint32_t, 256> colours{};
+    };
     // Fits the picture into `area` anew (and, after a change of mode, a picture of another size);
     // where the terminal enlarges it, each of its blocks one pixel of the image (or part of a
     // block, where the cells do not come out whole).
     void place(const pc::Frame& frame, const CellArea& area);
-    // The picture now, into image_ (and, where it is enlarged exactly, its DAC indices into
-    // indices_); whether any of image_ was drawn anew.
-    bool draw(const pc::Frame& frame);
-    // `frame`'s picture, one pixel for each block of image_block_ x image_block_ pixels.
-    const pc::Frame& of_blocks(const pc::Frame& frame);
-    // Where image_ differs from `shown`, as rectangles of lines near one another, top down;
-    // none where it does not.
-    std::vector<Rectangle> changed(const std::vector<uint32_t>& shown) const;
-    // The rectangle of the image as a payload and the keys that say its format: an indexed PNG
-    // where the picture is enlarged exactly, else deflated RGB; deflated RGBA, the margins
-    // transparent, where the rectangle reaches beyond the picture.
-    std::string encoded(const pc::Frame& frame, const Rectangle& part, std::string& format) const;
+    // The picture now, into source_ (and, where it is fitted sharply, drawn into image_).
+    void take(const pc::Frame& frame);
+    // Where source_ differs from `shown`, in the image, as rectangles of lines near one another,
+    // top down; none where it does not.
+    std::vector<Rectangle> changed(const Source& shown) const;
+    // The image's pixels that picture pixels x0 to x1 (not included) of source_ touch, across
+    // (`across`) or down.
+    std::pair<int, int> image_span(int from, int to, bool across) const;
+    // The rectangle of the image as a payload, in base64, and the keys that say its format: a
+    // PNG, indexed where the picture is enlarged exactly, else RGB, and RGBA with the margins
+    // transparent where the rectangle reaches beyond the picture; a small rectangle as
+    // deflated RGB where that is smaller.
+    std::string encoded(const Rectangle& part, std::string& format) const;
+    std::string indexed_png(const Rectangle& part) const;
+    std::string fitted_png(const Rectangle& part) const;
+    std::string deflated_rgb(const Rectangle& part) const;
+    // Its rows, from source_ where the enlargement is exact, else from image_.
+    void exact_rows(const Rectangle& part, bool alpha, QuickPng& png) const;
+    void fitted_rows(const Rectangle& part, QuickPng& png) const;
 
     bool terminal_enlarges_ = false;
-    PictureScaler scaler_, index_scaler_;
+    PictureScaler scaler_;
     CellArea area_;
     int picture_width_ = 0, picture_height_ = 0;  // of the frame the placement is for
     Placement placement_;                         // in the terminal's pixels
     Layout layout_;
     int block_ = 1;        // of the picture the layout was made for, where that counts
     int image_block_ = 1;  // picture pixels a side for one pixel of the image
-    std::unique_ptr<pc::Frame> blocks_;  // the picture a pixel a block, where it is sent so
-    std::vector<uint32_t> image_, indices_;
-    // What the second and third frames hold; 0 where nothing is placed, else the frame shown.
-    std::array<std::vector<uint32_t>, 2> frames_;
-    int shown_ = 0;
+    Source source_;
+    std::vector<uint32_t> image_;  // the sharp fit, as drawn
+    // What the second and third frames show (nothing: not yet placed).
+    std::array<Source, 2> frames_;
+    int shown_ = 0;  // 0 where nothing is placed, else the frame shown
 };
 
 }  // namespace host

@@ -1,11 +1,18 @@
 #include "host/terminal/kitty_picture.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/terminal/test_frames.hpp"
 
 namespace {
 
@@ -58,10 +65,9 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
 
     EXPECT_EQ(picture.erase(), "\x1b_Ga=d,d=I,i=1,q=2,m=0\x1b\\");
     EXPECT_NE(picture.show(*frame, area).find("a=T"), std::string::npos) << "sent whole again";
-    // A terminal of another size: placed anew, and the sharp fit sends deflated RGB.
+    // A terminal of another size: placed anew, and the sharp fit sends an RGB PNG.
     const std::string refit = picture.show(*frame, {101, 50, 10, 20});
-    EXPECT_NE(refit.find("a=T,i=1,p=1,q=2,C=1,f=24,o=z,s="), std::string::npos)
-        << refit.substr(0, 80);
+    EXPECT_NE(refit.find("a=T,i=1,p=1,q=2,C=1,f=100,s="), std::string::npos) << refit.substr(0, 80);
 }
 
 // kitty itself enlarges exactly: it gets the picture at its own size, a pixel for each block of
@@ -123,13 +129,177 @@ TEST(KittyPicture, TheTerminalEnlargesWhatItCanExactlyOverWholeCells) {
     EXPECT_EQ(
         anew.rfind("\x1b[?2026h\x1b_Ga=d,d=I,i=1,q=2,m=0\x1b\\\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m"
                    "\x1b[3;6H\x1b_Ga=T,i=1,p=1,q=2,"
-                   "C=1,f=32,o=z,s=320,v=210,c=160,r=63,",
+                   "C=1,f=100,s=320,v=210,c=160,r=63,",
                    0),
         0u)
         << testing::PrintToString(anew.substr(0, 120));
     // Fitted sharply, it is enlarged here as for any terminal.
-    EXPECT_NE(picture.show(*frame, {101, 50, 10, 20}).find("a=T,i=1,p=1,q=2,C=1,f=24,o=z,s=1010,"),
+    EXPECT_NE(picture.show(*frame, {101, 50, 10, 20}).find("a=T,i=1,p=1,q=2,C=1,f=100,s=1010,"),
               std::string::npos);
+}
+
+// An image's frames as kitty keeps them, played from what the host sends: the whole image
+// (a=T), frames made from the first with one pixel of their own (a=f,c=1), rectangles of a
+// frame edited (a=f,r=N) and the frame shown (a=a,c=N), in PNGs or RGB, deflated or not.
+// Pixels are 0xAARRGGBB.
+struct KittyImage {
+    int width = 0, height = 0;
+    std::map<int, std::vector<uint32_t>> frames;
+    int shown = 1;
+
+    void play(const std::string& bytes) {
+        std::string payload;
+        for (size_t at = bytes.find("\x1b_G"); at != std::string::npos;
+             at = bytes.find("\x1b_G", at + 1)) {
+            const size_t end = bytes.find("\x1b\\", at);
+            const std::string command = bytes.substr(at + 3, end - at - 3);
+            const size_t semicolon = command.find(';');
+            std::map<std::string, std::string> keys;
+            const std::string listed = command.substr(0, semicolon);
+            for (size_t from = 0; from < listed.size();) {
+                size_t to = listed.find(',', from);
+                if (to == std::string::npos) to = listed.size();
+                const std::string key = listed.substr(from, to - from);
+                keys[key.substr(0, key.find('='))] = key.substr(key.find('=') + 1);
+                from = to + 1;
+            }
+            if (semicolon != std::string::npos) payload += command.substr(semicolon + 1);
+            if (keys["m"] == "1") continue;
+            act(keys, unbased(payload));
+            payload.clear();
+        }
+    }
+
+  private:
+    static std::string unbased(const std::string& text) {
+        static const std::string digits =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        uint32_t group = 0;
+        int bits = 0;
+        for (const char c : text) {
+            if (c == '=') break;
+            group = group << 6 | static_cast<uint32_t>(digits.find(c));
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                out += static_cast<char>(group >> bits);
+            }
+        }
+        return out;
+    }
+
+    // A rectangle's pixels: a PNG, or RGB (f=24), deflated or not (o=z).
+    static std::vector<uint32_t> pixels_of(std::map<std::string, std::string>& keys,
+                                           std::string data) {
+        std::vector<uint32_t> pixels;
+        if (keys["f"] == "24") {
+            if (keys["o"] == "z") {
+                std::string raw(3 * std::stoul(keys["s"]) * std::stoul(keys["v"]), '\0');
+                uLongf size = static_cast<uLongf>(raw.size());
+                EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size,
+                                     reinterpret_cast<const Bytef*>(data.data()),
+                                     static_cast<uLong>(data.size())),
+                          Z_OK);
+                data = raw;
+            }
+            for (size_t i = 0; i + 2 < data.size(); i += 3) {
+                pixels.push_back(0xFF000000u |
+                                 static_cast<uint32_t>(static_cast<uint8_t>(data[i]) << 16 |
+                                                       static_cast<uint8_t>(data[i + 1]) << 8 |
+                                                       static_cast<uint8_t>(data[i + 2])));
+            }
+            return pixels;
+        }
+        EXPECT_EQ(keys["f"], "100");
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        EXPECT_TRUE(png_image_begin_read_from_memory(&image, data.data(), data.size()));
+        EXPECT_EQ(std::to_string(image.width), keys["s"]);
+        EXPECT_EQ(std::to_string(image.height), keys["v"]);
+        image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory, little-endian
+        pixels.resize(static_cast<size_t>(image.width) * image.height);
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+        return pixels;
+    }
+
+    void put(std::vector<uint32_t>& frame, std::map<std::string, std::string>& keys,
+             const std::string& data) {
+        const std::vector<uint32_t> pixels = pixels_of(keys, data);
+        const int x = keys.count("x") ? std::stoi(keys["x"]) : 0;
+        const int y = keys.count("y") ? std::stoi(keys["y"]) : 0;
+        const int across = std::stoi(keys["s"]);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const int at_x = x + static_cast<int>(i) % across,
+                      at_y = y + static_cast<int>(i) / across;
+            ASSERT_TRUE(at_x < width && at_y < height) << at_x << ", " << at_y;
+            frame[static_cast<size_t>(at_y * width + at_x)] = pixels[i];
+        }
+    }
+
+    void act(std::map<std::string, std::string>& keys, const std::string& data) {
+        if (keys["a"] == "d") {
+            frames.clear();
+        } else if (keys["a"] == "T") {
+            width = std::stoi(keys["s"]);
+            height = std::stoi(keys["v"]);
+            frames = {{1, std::vector<uint32_t>(static_cast<size_t>(width * height), 0)}};
+            put(frames[1], keys, data);
+            shown = 1;
+        } else if (keys["a"] == "f" && keys.count("r") == 0) {
+            const int number = static_cast<int>(frames.size()) + 1;
+            frames[number] = frames[std::stoi(keys["c"])];
+            put(frames[number], keys, data);
+        } else if (keys["a"] == "f") {
+            put(frames[std::stoi(keys["r"])], keys, data);
+        } else if (keys["a"] == "a") {
+            shown = std::stoi(keys["c"]);
+        }
+    }
+};
+
+// Enlarged here, exactly or sharply, the frame on show after every refresh is the picture as
+// the window draws it, pixel for pixel, while the picture and its colours change.
+TEST(KittyPicture, TheFrameShownIsThePictureAsTheWindowDrawsIt) {
+    // 170 x 65 cells of 10 x 20: 1600 x 1200 exactly; 101 x 50: 1010 x 758, fitted sharply.
+    for (const host::CellArea area :
+         {host::CellArea{170, 65, 10, 20}, host::CellArea{101, 50, 10, 20}}) {
+        SCOPED_TRACE(area.columns);
+        const auto frame = testframes::block_frame();
+        host::KittyPicture picture;
+        KittyImage terminal;
+        host::PictureScaler scaler;
+        std::vector<uint32_t> expected;  // drawn where the picture changed, as in the window
+        std::mt19937 random(3);
+        for (int step = 0; step < 6; ++step) {
+            // A few pixels, a line of them, and at one step a colour.
+            for (int n = 0; n < 5 * step; ++n) {
+                frame->pixels[random() % (320 * 400)] = static_cast<uint8_t>(random());
+            }
+            std::fill_n(&frame->pixels[static_cast<size_t>(40 * step) * 320], 320, step);
+            if (step == 4) frame->dac[3] = {1, 2, 3};
+            terminal.play(picture.show(*frame, area));
+            const host::Placement fit =
+                host::fit_picture(320, 200, area.columns * 10, area.rows * 20);
+            std::array<uint32_t, 256> colours;
+            for (size_t i = 0; i < colours.size(); ++i)
+                colours[i] = 0xFF000000u | pc::rgb888(frame->dac[i]);
+            expected.resize(static_cast<size_t>(fit.width * fit.height));
+            host::Placement at_corner = fit;
+            at_corner.x = at_corner.y = 0;
+            scaler.draw(*frame, colours, at_corner,
+                        {expected.data(), fit.width, fit.height, fit.width}, 0);
+            ASSERT_EQ(terminal.width, fit.width);
+            ASSERT_EQ(terminal.height, fit.height);
+            const std::vector<uint32_t>& shown = terminal.frames[terminal.shown];
+            const auto first = std::mismatch(shown.begin(), shown.end(), expected.begin());
+            EXPECT_TRUE(first.first == shown.end())
+                << "step " << step << ": first wrong at "
+                << (first.first - shown.begin()) % fit.width << ", "
+                << (first.first - shown.begin()) / fit.width << std::hex << " " << *first.first
+                << " for " << *first.second;
+        }
+    }
 }
 
 }  // namespace
