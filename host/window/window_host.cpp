@@ -17,6 +17,7 @@
 #include "host/real_time_host.hpp"
 #include "host/window/display_grace.hpp"
 #include "host/window/display_link.hpp"
+#include "host/window/event_wait.hpp"
 #include "host/window/scan_codes.hpp"
 
 namespace host {
@@ -111,7 +112,7 @@ class WindowHost final : public RealTimeHost {
             return;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count())) != 0) handle(event);
+        if (wait_for_event(event, static_cast<int>(left.count()))) handle(event);
     }
 
     void show(const pc::Frame& frame) override {
