@@ -6,6 +6,8 @@ set(DOSVGA_PLUGIN_DIR ${CMAKE_INSTALL_BINDIR})
 # Everything linked in, the C++ and thread run-time libraries too: each program and plugin is
 # one file that needs nothing but Windows' own libraries.
 set(DOSVGA_STATIC_RUNTIME -static)
+# No link time in the files' headers: the same commit gives the same files.
+add_link_options(-Wl,--no-insert-timestamp)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 SDL_MAIN_HANDLED)
 add_compile_options(-include ${PROJECT_SOURCE_DIR}/host/files/posix_io_windows.hpp)
 
