@@ -22,7 +22,9 @@
 
 namespace {
 
-enum class Terminal { kitty, xterm };
+// kitty, kitty running tmux (a server of its own that passes kitty graphics through, its pane
+// the whole window and titling it), or xterm.
+enum class Terminal { kitty, kitty_tmux, xterm };
 
 // `terminal` running `program` with `environment` on `display`, its window of `size` (pixels
 // for kitty, cells for xterm) at the screen's corner; a file notes the program's exit status.
@@ -40,29 +42,42 @@ class TerminalWindow {
     TerminalWindow(Shell, Terminal terminal, const std::string& display, const std::string& size) {
         start(terminal, display, size, "PS1='$ ' exec bash --norc --noprofile -i");
     }
-    ~TerminalWindow() { kill(pid_, SIGTERM); }
+    ~TerminalWindow() {
+        kill(pid_, SIGTERM);
+        if (!tmux_socket_.empty()) e2e::command_output("tmux -L " + tmux_socket_ + " kill-server");
+    }
     pid_t pid() const { return pid_; }
     std::string status() const { return testsupport::file_contents(status_); }
 
   private:
     void start(Terminal terminal, const std::string& display, const std::string& size,
-               const std::string& inner) {
+               std::string inner) {
         const std::string width = size.substr(0, size.find('x'));
         const std::string height = size.substr(size.find('x') + 1);
-        const std::string command =
-            terminal == Terminal::kitty
-                ? "LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o window_padding_width=0"
-                  " -o remember_window_size=no -o initial_window_width=" +
-                      width + " -o initial_window_height=" + height + " sh -c "
-                : "xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256'"
+        std::string command =
+            terminal == Terminal::xterm
+                ? "xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 256'"
                   " -xrm 'XTerm*maxGraphicSize: 4096x4096' -geometry " +
-                      size + "+0+0 -e sh -c ";
+                      size + "+0+0 -e sh -c "
+                : "LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o window_padding_width=0"
+                  " -o remember_window_size=no -o initial_window_width=" +
+                      width + " -o initial_window_height=" + height + " sh -c ";
+        if (terminal == Terminal::kitty_tmux) {
+            tmux_socket_ = "dosvga-kitty-" + std::to_string(getpid());
+            const std::string config = testsupport::temp_path("tmux.conf");
+            std::ofstream(config)
+                << "set -g status off\nset -g allow-passthrough on\n"
+                   "set -g set-titles on\nset -g set-titles-string '#{pane_title}'\n";
+            inner = "exec tmux -L " + tmux_socket_ + " -f " + e2e::quoted(config) +
+                    " new-session " + e2e::quoted(inner);
+        }
         pid_ = std::stoi(e2e::command_output("DISPLAY=" + e2e::quoted(display) + " " + command +
                                              e2e::quoted(inner) + " >/dev/null 2>&1 & echo $!"));
     }
 
     std::string status_;
     pid_t pid_ = 0;
+    std::string tmux_socket_;  // of the tmux server kitty runs, if any
 };
 
 // A picture's colours, row by row.
@@ -188,7 +203,10 @@ struct Showing {
 };
 
 void PrintTo(const Showing& run, std::ostream* out) {
-    *out << run.program << (run.terminal == Terminal::kitty ? " in kitty" : " in xterm");
+    *out << run.program
+         << (run.terminal == Terminal::kitty        ? " in kitty"
+             : run.terminal == Terminal::kitty_tmux ? " in tmux in kitty"
+                                                    : " in xterm");
 }
 
 class TerminalPicture : public ::testing::TestWithParam<Showing> {};
@@ -267,12 +285,19 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, "", false, "", true},
         Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true, "", true},
+        // Inside tmux, passed through to kitty (which tmux names itself, so the picture is
+        // enlarged here), and fitted again when the pane changes size.
+        Showing{"mandala", Terminal::kitty_tmux, "1300x1000", 5, 6, 0, mandala_held, false,
+                "1700 1300"},
+        Showing{"xyshade", Terminal::kitty_tmux, "1000x800", 2, 2, 0, "", false, "1300 1000"},
         Showing{"mandala", Terminal::xterm, "270x95", 5, 6, 2, mandala_held, false, ""},
         Showing{"xyshade", Terminal::xterm, "120x45", 1, 1, 2, "", false, ""},
         Showing{"sinetrail", Terminal::xterm, "120x45", 1, 1, 2, "^sinetrail: paused", true, ""}),
     [](const auto& param_info) {
         return std::string(param_info.param.program) +
-               (param_info.param.terminal == Terminal::kitty ? "_kitty" : "_xterm") +
+               (param_info.param.terminal == Terminal::kitty        ? "_kitty"
+                : param_info.param.terminal == Terminal::kitty_tmux ? "_tmux_kitty"
+                                                                    : "_xterm") +
                (*param_info.param.resized != '\0' ? "_resized" : "") +
                (param_info.param.enlarged_here ? "_enlarged_here" : "");
     });

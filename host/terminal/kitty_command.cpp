@@ -44,4 +44,14 @@ std::string kitty_command(const std::string& keys, std::string_view payload) {
     return out;
 }
 
+std::string tmux_passthrough(std::string_view sequence) {
+    std::string out = "\x1bPtmux;";
+    for (const char c : sequence) {
+        if (c == '\x1b') out += '\x1b';
+        out += c;
+    }
+    out += "\x1b\\";
+    return out;
+}
+
 }  // namespace host

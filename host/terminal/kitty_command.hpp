@@ -15,4 +15,8 @@ std::string base64(std::string_view bytes);
 // starts a command of its own; so every chunk carries every key.
 std::string kitty_command(const std::string& keys, std::string_view payload);
 
+// `sequence` passed through tmux to the terminal it runs in (where tmux lets it through:
+// allow-passthrough), each escape in it doubled.
+std::string tmux_passthrough(std::string_view sequence);
+
 }  // namespace host

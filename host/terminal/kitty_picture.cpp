@@ -366,6 +366,30 @@ std::string KittyPicture::indexed_png(const Rectangle& part) const {
     return png.finish();
 }
 
+std::string KittyPicture::command(const std::string& keys, std::string_view payload,
+                                  bool placing) const {
+    std::string sent = kitty_command(keys, payload);
+    if (!through_tmux_) return sent;
+    // tmux does not move the outer cursor for what it passes through: each chunk goes from
+    // the image's cell there, the cursor put back after it.
+    const std::string from =
+        "\x1b"
+        "7\x1b[" +
+        std::to_string(pane_row_ + layout_.row + 1) + ";" +
+        std::to_string(pane_column_ + layout_.column + 1) + "H";
+    std::string out;
+    for (size_t at = 0; at < sent.size();) {
+        const size_t end = sent.find("\x1b\\", at) + 2;
+        const std::string_view chunk = std::string_view(sent).substr(at, end - at);
+        out += tmux_passthrough(placing ? from + std::string(chunk) +
+                                              "\x1b"
+                                              "8"
+                                        : chunk);
+        at = end;
+    }
+    return out;
+}
+
 std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
     // A picture whose blocks change size is sent anew where the terminal enlarges it.
     std::string replaced;
@@ -399,7 +423,7 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
             keys +=
                 ",X=" + std::to_string(layout_.x_offset) + ",Y=" + std::to_string(layout_.y_offset);
         }
-        out += kitty_command(keys, payload);
+        out += command(keys, payload, true);
         const Placement& picture = layout_.picture;
         const uint32_t corner_pixel = source_.colours[source_.pixels[0]];
         const std::array<uint8_t, 3> corner_rgb{static_cast<uint8_t>(corner_pixel >> 16),
@@ -408,9 +432,9 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         const std::string corner = base64(
             std::string_view(reinterpret_cast<const char*>(corner_rgb.data()), corner_rgb.size()));
         for (int copy = 0; copy < 2; ++copy) {
-            out += kitty_command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
-                                     std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
-                                 corner);
+            out += command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
+                               std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
+                           corner);
             frames_[static_cast<size_t>(copy)] = source_;
         }
         shown_ = 1;
@@ -423,13 +447,12 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
         Source& edited = frames_[static_cast<size_t>(target - 2)];
         for (const Rectangle& part : changed(edited)) {
             const std::string payload = encoded(part, format);
-            out += kitty_command(
-                "a=f,i=" + std::string(image_id) + ",q=2,r=" + std::to_string(target) +
-                    ",x=" + std::to_string(part.x) + ",y=" + std::to_string(part.y) + "," + format,
-                payload);
+            out += command("a=f,i=" + std::string(image_id) + ",q=2,r=" + std::to_string(target) +
+                               ",x=" + std::to_string(part.x) + ",y=" + std::to_string(part.y) +
+                               "," + format,
+                           payload);
         }
-        out += kitty_command("a=a,i=" + std::string(image_id) + ",q=2,c=" + std::to_string(target),
-                             {});
+        out += command("a=a,i=" + std::string(image_id) + ",q=2,c=" + std::to_string(target), {});
         edited = source_;
         shown_ = target;
     }
@@ -445,7 +468,7 @@ int KittyPicture::last_row() const {
 
 std::string KittyPicture::erase() {
     shown_ = 0;
-    return kitty_command("a=d,d=I,i=" + std::string(image_id) + ",q=2", {});
+    return command("a=d,d=I,i=" + std::string(image_id) + ",q=2", {});
 }
 
 }  // namespace host

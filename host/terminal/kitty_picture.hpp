@@ -41,6 +41,14 @@ class KittyPicture {
   public:
     // Whether the terminal is left to enlarge the picture where that is exact; not at first.
     void let_terminal_enlarge(bool enlarge) { terminal_enlarges_ = enlarge; }
+    // Inside tmux, which passes the commands through to the terminal it runs in: the pane's
+    // corner there, in its cells from 0. Each command is then passed through, and the picture
+    // placed from that corner (given before the picture is sent whole).
+    void pass_through_tmux(int row, int column) {
+        through_tmux_ = true;
+        pane_row_ = row;
+        pane_column_ = column;
+    }
     // The bytes that show `frame` over `area`; empty when it shows what is shown already.
     std::string show(const pc::Frame& frame, const CellArea& area);
     // The bytes that delete the picture and free its data; the next show sends it whole.
@@ -91,8 +99,14 @@ class KittyPicture {
     // Its rows, from source_ where the enlargement is exact, else from image_.
     void exact_rows(const Rectangle& part, bool alpha, QuickPng& png) const;
     void fitted_rows(const Rectangle& part, QuickPng& png) const;
+    // One command as sent: passed through tmux where the picture is shown through it, then
+    // (`placing`) from the cell the image's corner lies in.
+    std::string command(const std::string& keys, std::string_view payload,
+                        bool placing = false) const;
 
     bool terminal_enlarges_ = false;
+    bool through_tmux_ = false;
+    int pane_row_ = 0, pane_column_ = 0;
     PictureScaler scaler_;
     CellArea area_;
     int picture_width_ = 0, picture_height_ = 0;  // of the frame the placement is for

@@ -302,4 +302,23 @@ TEST(KittyPicture, TheFrameShownIsThePictureAsTheWindowDrawsIt) {
     }
 }
 
+// Inside tmux every command is passed through to the terminal outside, and the image placed
+// from the pane's corner there: rows and columns counted from the pane's.
+TEST(KittyPicture, ThroughTmuxEachCommandIsPassedThroughAndPlacedFromThePane) {
+    const auto frame = testframes::block_frame();
+    host::KittyPicture picture;
+    picture.pass_through_tmux(5, 10);
+    // 170 x 65 cells of 10 x 20: from the cell at column 5, row 2 of the pane.
+    const std::string sent = picture.show(*frame, {170, 65, 10, 20});
+    EXPECT_NE(sent.find("\x1bPtmux;\x1b\x1b"
+                        "7\x1b\x1b[8;16H\x1b\x1b_Ga=T,i=1,"),
+              std::string::npos)
+        << testing::PrintToString(sent.substr(0, 120));
+    for (size_t at = sent.find("_G"); at != std::string::npos; at = sent.find("_G", at + 1)) {
+        ASSERT_EQ(sent.compare(at - 2, 2, "\x1b\x1b"), 0)
+            << "a command not passed through at " << at;
+    }
+    EXPECT_EQ(picture.erase(), "\x1bPtmux;\x1b\x1b_Ga=d,d=I,i=1,q=2,m=0\x1b\x1b\\\x1b\\");
+}
+
 }  // namespace

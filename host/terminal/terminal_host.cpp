@@ -1,7 +1,7 @@
 // The PC in a terminal: the exact picture through the kitty graphics protocol where the
-// terminal has it, as sixels where it has those, else half-block cells in true or 256 colours,
-// fitted to the terminal's size, each refresh one synchronized update of what changed, sent only as
-// fast as the terminal takes it.
+// terminal has it (also through tmux, where it passes the protocol on), as sixels where it has
+// those, else half-block cells in true or 256 colours, fitted to the terminal's size, each refresh
+// one synchronized update of what changed, sent only as fast as the terminal takes it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -22,6 +22,7 @@
 #include "host/terminal/terminal_keys.hpp"
 #include "host/terminal/terminal_query.hpp"
 #include "host/terminal/terminal_state.hpp"
+#include "host/terminal/tmux_pane.hpp"
 
 namespace host {
 namespace {
@@ -65,10 +66,12 @@ class TerminalHost final : public RealTimeHost {
         input_fd_ = isatty(STDIN_FILENO) == 1 ? STDIN_FILENO : -1;
         depth_ = colour_depth_from(std::getenv("COLORTERM"), std::getenv("TERM"));
         const TerminalPictures pictures = settings().terminal_pictures;
+        const char* tmux = std::getenv("TMUX");
+        in_tmux_ = tmux != nullptr && *tmux != '\0';
         if (pictures == TerminalPictures::asked) {
             // The title is kept before the queries: a terminal that takes a query it does not
             // know for a title (tmux does) gets its own title back all the same.
-            answers_ = ask_terminal(STDIN_FILENO, output_fd, push_title);
+            answers_ = ask_terminal(STDIN_FILENO, output_fd, push_title, in_tmux_);
             title_pushed_ = answers_.asked;
             sixel_picture_.set_largest(answers_.sixel_width, answers_.sixel_height);
             kitty_picture_.let_terminal_enlarge(enlarges_exactly(answers_.name));
@@ -78,6 +81,7 @@ class TerminalHost final : public RealTimeHost {
         } else {
             way_ = pictures;
         }
+        find_pane();
         RealTimeHost::start(machine);
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
@@ -250,10 +254,22 @@ class TerminalHost final : public RealTimeHost {
         refit();
     }
 
+    // Inside tmux the kitty picture goes to the terminal tmux runs in, from the pane's corner
+    // there (which a resize may move); where tmux does not say where that is, cells are drawn.
+    void find_pane() {
+        if (!in_tmux_ || way_ != TerminalPictures::kitty) return;
+        if (const auto corner = tmux_pane_corner()) {
+            kitty_picture_.pass_through_tmux(corner->row, corner->column);
+        } else {
+            way_ = TerminalPictures::cells;
+        }
+    }
+
     void refit() {
         resized = 0;
         measure();
         if (way_ == TerminalPictures::kitty) output_.add(kitty_picture_.erase());
+        find_pane();
         output_.add("\x1b[0m\x1b[2J");
         shown_ = {};
         sixel_picture_.forget();
@@ -363,6 +379,7 @@ class TerminalHost final : public RealTimeHost {
     CellGrid shown_;     // as the terminal has been sent it
     bool owed_ = false;  // a refresh was skipped and the latest picture is still to be sent
     TerminalAnswers answers_;
+    bool in_tmux_ = false;                            // TMUX is set
     TerminalPictures way_ = TerminalPictures::cells;  // never asked: the answers decide it
     CellArea area_;
     KittyPicture kitty_picture_;

@@ -53,7 +53,10 @@ bool find_sequence(std::string_view replies, std::string_view opening, char fina
 const std::string_view terminal_queries =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[>0q\x1b[c";
 
-TerminalAnswers read_answers(std::string_view replies) {
+const std::string_view tmux_queries =
+    "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\\x1bPtmux;\x1b\x1b[c\x1b\\";
+
+TerminalAnswers read_answers(std::string_view replies, int attribute_answers) {
     TerminalAnswers answers;
     std::string_view parameters;
     answers.kitty_graphics = replies.find("\x1b_Gi=31;OK\x1b\\") != std::string_view::npos;
@@ -79,14 +82,21 @@ TerminalAnswers read_answers(std::string_view replies) {
         }
     }
     if (find_sequence(replies, "\x1b[?", 'c', parameters)) {
-        answers.complete = true;
         const std::vector<int> attributes = numbers_of(parameters);
         for (size_t i = 1; i < attributes.size(); ++i) answers.sixel |= attributes[i] == 4;
     }
+    int answered = 0;
+    for (std::string_view rest = replies;
+         answered < attribute_answers && find_sequence(rest, "\x1b[?", 'c', parameters);
+         ++answered) {
+        rest =
+            rest.substr(static_cast<size_t>(parameters.data() - rest.data()) + parameters.size());
+    }
+    answers.complete = answered == attribute_answers;
     return answers;
 }
 
-TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first) {
+TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first, bool in_tmux) {
     if (isatty(input_fd) != 1 || tcgetpgrp(input_fd) != getpgrp()) return {};
     termios saved{};
     if (tcgetattr(input_fd, &saved) != 0) return {};
@@ -100,6 +110,7 @@ TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first
     const UnblockedTerminal output = unblocked_terminal(output_fd);
     std::string batch(first);
     batch += terminal_queries;
+    if (in_tmux) batch += tmux_queries;
     write_until(output.fd, batch, deadline);
     release_unblocked(output);
     std::string replies;
@@ -117,7 +128,7 @@ TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first
         const ssize_t count = read(input_fd, buffer, sizeof buffer);
         if (count <= 0) break;
         replies.append(buffer, static_cast<size_t>(count));
-        answers = read_answers(replies);
+        answers = read_answers(replies, in_tmux ? 2 : 1);
         answers.asked = true;
     }
     tcsetattr(input_fd, TCSANOW, &saved);

@@ -20,17 +20,24 @@ struct TerminalAnswers {
 
 // The queries, as written to the terminal.
 extern const std::string_view terminal_queries;
+// Inside tmux, after those: the graphics query and the device attributes again, each passed
+// through to the terminal tmux runs in, which answers them only where tmux lets them through
+// (allow-passthrough); tmux answers the device attributes itself first.
+extern const std::string_view tmux_queries;
 // What the answer with the terminal's name starts with; it ends with ST.
 inline constexpr std::string_view name_opening = "\x1bP>|";
 
-// Reads the terminal's replies to `terminal_queries`, whatever else (keys) comes between them.
-TerminalAnswers read_answers(std::string_view replies);
+// Reads the terminal's replies to `terminal_queries`, whatever else (keys) comes between them;
+// complete once the device attributes have been answered `attribute_answers` times.
+TerminalAnswers read_answers(std::string_view replies, int attribute_answers = 1);
 
 // Asks the terminal on `input_fd` and `output_fd` and returns its answers: 200 ms at most for the
 // whole query, its writing included (a terminal nobody reads holds the start up no longer), and
 // an end signal cuts it short; a terminal that answers nothing gets none. Asks nothing (and
 // returns none) where `input_fd` is not a terminal or the process is not in its foreground.
-// The replies are read and dropped. `first` goes out just ahead of the queries, in the same write.
-TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first = {});
+// The replies are read and dropped. `first` goes out just ahead of the queries, in the same write;
+// `in_tmux` adds `tmux_queries`.
+TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first = {},
+                             bool in_tmux = false);
 
 }  // namespace host

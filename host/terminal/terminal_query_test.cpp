@@ -67,4 +67,30 @@ TEST(TerminalQuery, TheLargestSixelImage) {
     }
 }
 
+// Inside tmux the graphics query and the device attributes go again, passed through: tmux
+// answers the attributes itself at once, the terminal outside answers both later, or nothing
+// where tmux does not let them through.
+TEST(TerminalQuery, InsideTmuxTheAnswersFromOutsideAreWaitedFor) {
+    struct Case {
+        const char* replies;
+        bool kitty, complete;
+    };
+    const Case cases[] = {
+        {"\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c", false, false},
+        {"\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c\x1b_Gi=31;OK\x1b\\", true, false},
+        {"\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, true},
+        {"\x1b[?1;2c\x1b[?63;1;4c", false, true},  // a terminal outside without the protocol
+    };
+    for (const Case& c : cases) {
+        const host::TerminalAnswers answers = host::read_answers(c.replies, 2);
+        EXPECT_EQ(answers.kitty_graphics, c.kitty) << testing::PrintToString(c.replies);
+        EXPECT_EQ(answers.complete, c.complete) << testing::PrintToString(c.replies);
+        EXPECT_FALSE(answers.sixel) << "tmux's own attributes count, not those from outside";
+    }
+    // The queries passed through, each escape doubled inside.
+    EXPECT_EQ(host::tmux_queries,
+              "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\"
+              "\x1bPtmux;\x1b\x1b[c\x1b\\");
+}
+
 }  // namespace
