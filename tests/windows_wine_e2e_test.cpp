@@ -3,6 +3,7 @@
 // a refused setting in the same one line; and a window on a virtual X display that shows the
 // picture exactly as the Linux window's scaler draws it, ended by Esc or a key as on Linux.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -289,6 +290,21 @@ TEST(WindowsWindow, MandalaHoldsItsLastPictureExactlyUntilAKey) {
     EXPECT_EQ(run.exit_code, 205) << run.err;
     expect_drawn_exactly(screen, window_place,
                          testsupport::read_png(window.directory + "/shot.png"));
+}
+
+// Wine gives a SIGINT to the console's handlers as Ctrl+C: the run ends as Ctrl+C ends it, with
+// 130 after a clean shutdown that still writes the shot.
+TEST(WindowsWindow, CtrlCEndsTheRunWith130AndItsShotWritten) {
+    WineWindow window("firead", {{"DOSVGA_SHOT", "shot.png"}});
+    ASSERT_FALSE(window.display.name().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(e2e::await_window(window.display.name(), "^firead: speed ").empty())
+        << "no window";
+    kill(window.program->pid(), SIGINT);
+    const RunResult run = window.program->wait(std::chrono::seconds(30));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 130) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(testsupport::read_png(window.directory + "/shot.png").width, 320);
 }
 
 }  // namespace
