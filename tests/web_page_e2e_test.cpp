@@ -364,6 +364,26 @@ TEST(WebPageVisit, TheProjectsHomeIsLinkedWhereTheBuildSetsIt) {
     EXPECT_EQ(visit["builtProgram"], line(visit["builtHome"]));
 }
 
+// Once visited, the page is kept: with no network at all a reload runs mandala to its error
+// line and the same picture as online.
+TEST(WebPageVisit, AVisitedPageRunsTheSameWithoutTheNetwork) {
+    const PageVisit visit("offline");
+    EXPECT_EQ(visit["kept"], "true");
+    EXPECT_EQ(visit["online"].rfind("mandala — exit 205|Runtime error 205 at ", 0), 0u)
+        << visit["online"];
+    EXPECT_EQ(visit["offline"], visit["online"]);
+}
+
+TEST(WebPageVisit, ChromiumCouldInstallThePage) {
+    const PageVisit visit("install");
+    EXPECT_EQ(visit["manifest"], "manifest.webmanifest");
+    EXPECT_EQ(visit["errors"], "");
+    EXPECT_EQ(visit["name"], "dosvga: five DOS VGA programs");
+    EXPECT_EQ(visit["display"], "kStandalone");
+    EXPECT_EQ(visit["start"], "/");
+    EXPECT_NE(visit["icons"], "0");
+}
+
 TEST(WebPageVisit, TheIconIsServed) {
     const PageVisit visit("icon");
     EXPECT_EQ(visit["icon"], "icon.svg");

@@ -35,6 +35,14 @@ const costed = [
 ];
 
 const floorFile = join(dirname(fileURLToPath(import.meta.url)), 'floor_page.html');
+
+// A page that takes everything from the server, not from the site's service worker.
+async function newPage(width, height) {
+  const page = await browser.newPage(width, height);
+  await page.send('Network.enable');
+  await page.send('Network.setBypassServiceWorker', { bypass: true });
+  return page;
+}
 const sites = options.site;
 const servers = await Promise.all(sites.map((site) => serve(site, { '/floor.html': floorFile })));
 const browser = await Browser.launch();
@@ -45,8 +53,7 @@ async function starts(server) {
     const firstPaint = [];
     let bytes = 0;
     for (let run = 0; run < Number(options.runs); ++run) {
-      const page = await browser.newPage(1024, 768);
-      await page.send('Network.enable');
+      const page = await newPage(1024, 768);
       await page.send('Network.setCacheDisabled', { cacheDisabled: true });
       server.served.length = 0;
       await page.send('Page.navigate', { url: `${server.url}?program=${program}&keys=1000000:01` });
@@ -61,7 +68,7 @@ async function starts(server) {
   const whole = [];
   const fromModule = [];
   for (let run = 0; run < Number(options.runs); ++run) {
-    const page = await browser.newPage(1024, 768);
+    const page = await newPage(1024, 768);
     await page.send('Page.navigate', { url: `${server.url}?program=mandala&speed=max` });
     await page.waitFor(`${mark('dosvga-ended')} !== undefined`, 120);
     const [ended, loaded] =
@@ -97,7 +104,7 @@ async function measure(page, counts) {
 // The page's cost for one program in a page of one size, and the floor's at its picture's
 // place and size.
 async function pageAgainstFloor(server, { program, picture }, [width, height]) {
-  const page = await browser.newPage(width, height);
+  const page = await newPage(width, height);
   await page.send('Page.navigate', { url: `${server.url}?program=${program}&keys=1000000:01` });
   await page.waitFor(`${mark('dosvga-first-paint')} !== undefined`, 60);
   const shown = await measure(page, 'window.dosvgaCounts');
@@ -107,7 +114,7 @@ async function pageAgainstFloor(server, { program, picture }, [width, height]) {
              cssWidth: box.width, cssHeight: box.height, whole: screen.dataset.exact === 'yes' ? 1 : 0 };
   })(document.getElementById('screen'))`);
   await page.send('Page.close');
-  const floorPage = await browser.newPage(width, height);
+  const floorPage = await newPage(width, height);
   const address = new URL('floor.html', server.url);
   for (const [name, value] of Object.entries(place)) address.searchParams.set(name, value);
   address.searchParams.set('rate', shown.rates.refreshes.toFixed(3));

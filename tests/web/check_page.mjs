@@ -11,6 +11,8 @@
 // fullscreen: sineplot in full screen, and Esc once it has ended;
 // project: the line on the project's home, in the gallery and a program's page, as built and
 //          with a home set;
+// offline: mandala run, then run again by a reload once the network is gone;
+// install: the web app manifest as chromium reads it, and whether it could install the page;
 // icon:    the page's icon as the browser gets it;
 // recording: a recording served beside nothing else, as an <img> shows it and as the
 //            browser's own image decoder reads its frames.
@@ -210,6 +212,50 @@ const checks = {
       rmSync(dir, { recursive: true, force: true });
     }
     return report;
+  },
+
+  async offline(browser, server) {
+    const page = await browser.newPage(1024, 768);
+    // What the run showed: its title, its console and a hash of its canvas and its Picture.
+    const ran = `(async () => {
+      const hash = (bytes) => bytes.reduce((h, b) => Math.imul(h ^ b, 16777619) >>> 0, 2166136261);
+      const screen = document.getElementById('screen');
+      const pixels = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      return document.title + '|' + document.getElementById('console').textContent + '|' +
+        screen.width + 'x' + screen.height + ' ' + hash(pixels) + '|' +
+        hash(new TextEncoder().encode(document.getElementById('shot').href));
+    })()`;
+    await page.send('Page.navigate', { url: `${server.url}?program=mandala&speed=max` });
+    await page.waitFor(ended, 120);
+    await page.waitFor("document.getElementById('shot').href.startsWith('data:')", 30);
+    const online = await page.evaluate(ran);
+    const kept = await page.waitFor('navigator.serviceWorker?.controller?.state === "activated"', 30)
+      .then(() => 'true', () => 'false');
+    // No network at all: DevTools' offline, and the server gone.
+    await page.send('Network.enable');
+    await page.send('Network.emulateNetworkConditions', { offline: true, latency: 0,
+      downloadThroughput: -1, uploadThroughput: -1 });
+    await server.close();
+    await page.send('Page.reload');
+    const again = await page.waitFor(ended, 120).then(async () => {
+      await page.waitFor("document.getElementById('shot').href.startsWith('data:')", 30);
+      return page.evaluate(ran);
+    }, () => page.evaluate('document.title + "|" + document.body.innerText.slice(0, 200)'));
+    return { online, offline: again, kept };
+  },
+
+  async install(browser, server) {
+    const page = await browser.newPage(1024, 768);
+    await page.send('Page.navigate', { url: server.url });
+    await page.waitFor("document.readyState === 'complete'", 30);
+    const { url, errors, manifest } = await page.send('Page.getAppManifest');
+    const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+    return { manifest: url ? url.slice(server.url.length) : '',
+             errors: [...errors.map((error) => error.message),
+                      ...installabilityErrors.map((error) => error.errorId)].join('; '),
+             name: manifest?.name ?? '', display: manifest?.display ?? '',
+             start: manifest?.startUrl?.slice(server.url.length - 1) ?? '',
+             icons: String(manifest?.icons?.length ?? 0) };
   },
 
   async icon(browser, server) {

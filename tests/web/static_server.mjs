@@ -5,7 +5,7 @@ import { extname, join, normalize } from 'node:path';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
   '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.svg': 'image/svg+xml', '.webp': 'image/webp' };
+  '.svg': 'image/svg+xml', '.webp': 'image/webp', '.webmanifest': 'application/manifest+json' };
 
 // `extra` maps more paths to files outside the root: { '/floor.html': '/somewhere/floor.html' }.
 export async function serve(root, extra = {}) {
@@ -24,5 +24,10 @@ export async function serve(root, extra = {}) {
     }
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, served, close: () => server.close() };
+  // Closed, it answers nothing more, not even on a connection kept open.
+  const close = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  return { url: `http://127.0.0.1:${server.address().port}/`, served, close };
 }

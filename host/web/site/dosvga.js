@@ -185,6 +185,7 @@ function runProgram(program, params) {
       // The picture takes the keys from the start, unless the focus went elsewhere meanwhile.
       if (!document.activeElement || document.activeElement === document.body) screen.focus();
       lockEscape();
+      keepForOffline();
     }
   }
   // The page's size changed: the picture is placed anew.
@@ -414,6 +415,14 @@ function runProgram(program, params) {
   document.body.append(script);
 }
 
+// The site is kept for use without the network, where the browser has service workers (not
+// for a page opened as a file, nor one served insecurely but from this machine): once the
+// gallery has loaded or a program shows its first picture, so that it never slows a start.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator)) return;
+  navigator.serviceWorker.register('service-worker.js').catch(() => {});
+}
+
 // Where the page comes from, where the build says (its home, source and documentation).
 function showProject() {
   const home = document.querySelector('meta[name=dosvga-project]')?.content ?? '';
@@ -437,6 +446,7 @@ if (location.protocol === 'file:') {
   document.getElementById('served').hidden = false;
 } else if (!chosen) {
   showGallery();
+  window.addEventListener('load', keepForOffline);
 } else if (!program) {
   document.getElementById('gallery').hidden = false;
   document.querySelector('#gallery p').textContent = `There is no program "${chosen}".`;
