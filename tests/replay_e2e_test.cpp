@@ -159,6 +159,12 @@ TEST(Replay, AClosedWindowsRunEndsAgainWhereItWasClosed) {
     ASSERT_EQ(kept.run.exit_code, 130) << kept.run.err;
     EXPECT_NE(testsupport::file_contents(files.replay).find(" end 130\n"), std::string::npos);
     expect_same(kept, given_again("sinetrail", files.replay, "closed-again"));
+    // Kept again, the replay is the same file.
+    const std::string again = testsupport::temp_path("kept-again.txt");
+    const auto run = testsupport::run_program(
+        "sinetrail", {{"DOSVGA_REPLAY", files.replay}, {"DOSVGA_REPLAY_SAVE", again}});
+    EXPECT_EQ(run.exit_code, 130) << run.err;
+    EXPECT_EQ(testsupport::file_contents(again), testsupport::file_contents(files.replay));
 }
 
 void write(const std::string& path, const std::string& text) {
