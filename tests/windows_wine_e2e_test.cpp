@@ -123,6 +123,25 @@ TEST(WindowsBuild, RecordingsAreTheLinuxBuildsByteForByte) {
     }
 }
 
+// Paths are UTF-8 to the programs everywhere; Windows gets them through its wide-character calls.
+// (Wine reads the Unix environment in the locale's character set: a UTF-8 one here.)
+TEST(WindowsBuild, AShotNamedInUtf8IsWrittenByThatName) {
+    const std::string name = "\u00f6-\u20ac-\U0001F600.png";
+    const BothRuns both = run_both(
+        "utf8", "firead", {{"LANG", "C.UTF-8"}, {"DOSVGA_KEYS", "400:01"}, {"DOSVGA_SHOT", name}});
+    expect_same_run(both, name);
+    expect_same_file(both, name, name);
+    // A folder not there: the message names the path as given, whatever the system's reason.
+    const std::string missing = "n\u00f6/\u20ac.png";
+    const BothRuns failed =
+        run_both("utf8-missing", "firead",
+                 {{"LANG", "C.UTF-8"}, {"DOSVGA_KEYS", "400:01"}, {"DOSVGA_SHOT", missing}});
+    EXPECT_EQ(failed.windows_run.exit_code, failed.linux_run.exit_code);
+    const std::string start = "firead: cannot write " + missing + ": ";
+    EXPECT_EQ(failed.linux_run.err.rfind(start, 0), 0u) << failed.linux_run.err;
+    EXPECT_EQ(failed.windows_run.err.rfind(start, 0), 0u) << failed.windows_run.err;
+}
+
 TEST(WindowsBuild, ARefusedSettingIsTheSameOneLineAndStatusTwo) {
     const Environment cases[] = {
         {{"DOSVGA_SPEED", "fast"}},
