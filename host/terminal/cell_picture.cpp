@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -157,22 +158,8 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
                      black_ink(depth));
     if (grid.columns == 0 || grid.rows == 0) return grid;
 
-    // Each DAC index counts as the first index drawn in the same ink, so that a half cell
-    // weighs colours as the terminal will show them.
-    std::array<uint32_t, 256> inks;
-    std::array<uint8_t, 256> same_ink;
-    std::array<std::pair<uint32_t, int>, 256> by_ink;
-    for (size_t i = 0; i < inks.size(); ++i) {
-        inks[i] = ink_of(depth, pc::rgb888(frame.dac[i]));
-        by_ink[i] = {inks[i], static_cast<int>(i)};
-    }
-    std::sort(by_ink.begin(), by_ink.end());
-    for (size_t i = 0; i < by_ink.size(); ++i) {
-        const size_t first = i > 0 && by_ink[i].first == by_ink[i - 1].first
-                                 ? same_ink[static_cast<size_t>(by_ink[i - 1].second)]
-                                 : static_cast<size_t>(by_ink[i].second);
-        same_ink[static_cast<size_t>(by_ink[i].second)] = static_cast<uint8_t>(first);
-    }
+    std::array<uint32_t, 256> colours;
+    for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::rgb888(frame.dac[i]);
     // Picture pixels per half cell, the same both ways.
     const double step = std::max(static_cast<double>(width) / grid.columns,
                                  static_cast<double>(height) / half_rows);
@@ -196,69 +183,34 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     const std::vector<int> xs = edges(used_columns, width);
     const std::vector<int> ys = edges(used_half_rows, height);
 
-    // The background is the colour most of the picture is in; a half cell where anything
-    // else shows takes the most frequent of its other colours, so that lines thinner than a
-    // half cell stay in view. One pass finds each half cell's two most frequent colours and
-    // the picture's.
-    struct Leading {
-        uint8_t first, second;  // second == first where the area is all one colour
-    };
-    std::vector<Leading> leading(static_cast<size_t>(used_columns) *
-                                 static_cast<size_t>(used_half_rows));
-    std::array<int, 256> counts{}, totals{};
+    // Each half cell shows the mean of its part of the picture: of the colours a half cell can
+    // show, the nearest to what it covers (an area of one colour in that colour alone).
     const auto line_start = [&frame](int y) {
         return static_cast<size_t>(frame.lines_doubled ? 2 * y : y) *
                static_cast<size_t>(frame.width);
     };
-    std::vector<uint8_t> seen;
+    std::unordered_map<uint32_t, uint32_t> ink_of_mean;  // in 256 or 16 colours, found once
     for (int hy = 0; hy < used_half_rows; ++hy) {
         const auto row = static_cast<size_t>(hy);
         for (int hx = 0; hx < used_columns; ++hx) {
             const auto column = static_cast<size_t>(hx);
-            Leading& area = leading[row * static_cast<size_t>(used_columns) + column];
             const int x0 = xs[column], x1 = xs[column + 1];
-            const uint8_t corner = frame.picture_at(x0, ys[row]);
-            bool one_colour = true;
-            for (int y = ys[row]; y < ys[row + 1] && one_colour; ++y) {
-                const uint8_t* line = &frame.pixels[line_start(y)];
-                one_colour =
-                    std::all_of(line + x0, line + x1, [&](uint8_t c) { return c == corner; });
-            }
-            if (one_colour) {
-                area = {same_ink[corner], same_ink[corner]};
-                totals[area.first] += (x1 - x0) * (ys[row + 1] - ys[row]);
-                continue;
-            }
+            uint32_t sum[3] = {};
             for (int y = ys[row]; y < ys[row + 1]; ++y) {
                 const uint8_t* line = &frame.pixels[line_start(y)];
                 for (int x = x0; x < x1; ++x) {
-                    const uint8_t colour = same_ink[line[x]];
-                    if (counts[colour]++ == 0) seen.push_back(colour);
+                    const uint32_t colour = colours[line[x]];
+                    sum[0] += colour >> 16;
+                    sum[1] += colour >> 8 & 0xFF;
+                    sum[2] += colour & 0xFF;
                 }
             }
-            area = {seen[0], seen[0]};
-            for (uint8_t colour : seen) {
-                if (counts[colour] > counts[area.first]) {
-                    area = {colour, area.first};
-                } else if (colour != area.first &&
-                           (area.second == area.first || counts[colour] > counts[area.second])) {
-                    area.second = colour;
-                }
-                totals[colour] += counts[colour];
-            }
-            for (uint8_t colour : seen) counts[colour] = 0;
-            seen.clear();
-        }
-    }
-    const auto background =
-        static_cast<uint8_t>(std::max_element(totals.begin(), totals.end()) - totals.begin());
-    for (int hy = 0; hy < used_half_rows; ++hy) {
-        for (int hx = 0; hx < used_columns; ++hx) {
-            const Leading& area =
-                leading[static_cast<size_t>(hy) * static_cast<size_t>(used_columns) +
-                        static_cast<size_t>(hx)];
-            grid.inks[grid.index(left + hx, top + hy)] =
-                inks[area.first != background ? area.first : area.second];
+            const auto count = static_cast<uint32_t>((x1 - x0) * (ys[row + 1] - ys[row]));
+            const uint32_t mean = (sum[0] + count / 2) / count << 16 |
+                                  (sum[1] + count / 2) / count << 8 | (sum[2] + count / 2) / count;
+            const auto [known, added] = ink_of_mean.try_emplace(mean, 0);
+            if (added) known->second = ink_of(depth, mean);
+            grid.inks[grid.index(left + hx, top + hy)] = known->second;
         }
     }
     return grid;

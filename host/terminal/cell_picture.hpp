@@ -57,10 +57,9 @@ struct CellGrid {
 // Fits the frame's picture into a screen of columns x rows cells, centred on black. The grid
 // has no more cells than the picture has pixels, whatever the screen's size: a picture pixel
 // takes one half cell at most, and a screen bigger than that holds the grid in its middle.
-// Each half cell covers
-// an area of the picture: one colour where the area is all one, else the area's most frequent
-// colour other than the picture's background (its most frequent colour), so that a line
-// thinner than a half cell still shows.
+// Each half cell shows the mean of the area of the picture it covers, as near as the depth's
+// colours come: an area of one colour in that colour alone, a line thinner than a half cell in
+// its share of the area.
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth);
 
 }  // namespace host

@@ -31,6 +31,38 @@ TEST(CellPicture, BlockLayoutLandsOnEightyByTwentyFiveCells) {
     }
 }
 
+// A half cell shows the mean of its part of the picture, the colour nearest to it: an area of
+// one colour in that colour alone, whatever lies around it, and a line thinner than a half cell
+// in its share of the area.
+TEST(CellPicture, AHalfCellShowsTheMeanOfItsPart) {
+    auto frame = std::make_unique<pc::Frame>();
+    frame->width = 320;
+    frame->height = 200;
+    frame->graphics = true;
+    frame->pixels.fill(0);
+    frame->dac[4] = {42, 0, 0};  // red, 170
+    frame->dac[7] = {42, 42, 42};
+    // A red square from 10, 10 to 50, 50; half cells are 4 x 4 pixels.
+    for (int y = 10; y < 50; ++y) {
+        for (int x = 10; x < 50; ++x) frame->pixels[static_cast<size_t>(y * 320 + x)] = 4;
+    }
+    // A grey line one pixel high across the top of half row 30 (picture line 120).
+    for (int x = 0; x < 320; ++x) frame->pixels[static_cast<size_t>(120 * 320 + x)] = 7;
+    const host::CellGrid grid = host::sample_cells(*frame, 80, 25, ColourDepth::true_colour);
+    // Cells of 4 x 8 pixels: those from 12, 16 to 48, 48 lie inside the square.
+    for (int row = 2; row < 6; ++row) {
+        for (int column = 3; column < 12; ++column) {
+            ASSERT_EQ(grid.upper(column, row), 0xAA0000u) << column << ", " << row;
+            ASSERT_EQ(grid.lower(column, row), 0xAA0000u) << column << ", " << row;
+        }
+    }
+    // Half of the half cell at the square's corner (8, 8 to 12, 12: from 10, 10 on) is red.
+    EXPECT_EQ(grid.upper(2, 1), 0x2B0000u) << "a quarter of it";
+    EXPECT_EQ(grid.lower(2, 2), 0x550000u) << "half of it";
+    EXPECT_EQ(grid.upper(40, 15), 0x2B2B2Bu) << "a quarter of it grey";
+    EXPECT_EQ(grid.lower(40, 15), 0u);
+}
+
 TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
     auto frame = std::make_unique<pc::Frame>();
     frame->width = 640;

@@ -7,6 +7,7 @@
 #include <chafa.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -42,7 +43,8 @@ Rgb reduced(const Rgb& picture, int width, int height) {
     Rgb out{width, height, std::vector<uint32_t>(static_cast<size_t>(width * height))};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int x0 = x * picture.width / width, x1 = std::max(x0 + 1, (x + 1) * picture.width / width);
+            const int x0 = x * picture.width / width,
+                      x1 = std::max(x0 + 1, (x + 1) * picture.width / width);
             const int y0 = y * picture.height / height,
                       y1 = std::max(y0 + 1, (y + 1) * picture.height / height);
             uint64_t sum[3] = {};
@@ -83,8 +85,8 @@ bool covers(uint32_t symbol, int x, int y) {
     const int quadrant = 1 << ((2 * y / cell_height) * 2 + column);
     // Upper left 1, upper right 2, lower left 4, lower right 8.
     static const std::vector<std::pair<uint32_t, int>> quadrants = {
-        {0x2596, 4},  {0x2597, 8},  {0x2598, 1},  {0x2599, 13}, {0x259A, 9},
-        {0x259B, 7},  {0x259C, 11}, {0x259D, 2},  {0x259E, 6},  {0x259F, 14}};
+        {0x2596, 4}, {0x2597, 8},  {0x2598, 1}, {0x2599, 13}, {0x259A, 9},
+        {0x259B, 7}, {0x259C, 11}, {0x259D, 2}, {0x259E, 6},  {0x259F, 14}};
     for (const auto& [code, parts] : quadrants) {
         if (symbol == code) return (parts & quadrant) != 0;
     }
@@ -113,12 +115,20 @@ Result ours(const pc::Frame& frame, const Rgb& picture, int columns, int rows) {
     const host::CellGrid grid = sample_cells(frame, columns, rows, host::ColourDepth::true_colour);
     const std::string sent = paint_cells({}, grid, host::ColourDepth::true_colour);
     Result result{0, cpu_ms() - start, sent.size()};
-    Rgb drawn{grid.columns * cell_width, grid.rows * cell_height, {}};
+    // The half cells the picture covers, as the host lays them out: equal steps across and
+    // down, centred in the grid.
+    const double step = std::max(static_cast<double>(picture.width) / grid.columns,
+                                 static_cast<double>(picture.height) / (2 * grid.rows));
+    const int used_columns = std::min(grid.columns, static_cast<int>(picture.width / step));
+    const int used_halves = std::min(2 * grid.rows, static_cast<int>(picture.height / step));
+    const int left = (grid.columns - used_columns) / 2, top = (2 * grid.rows - used_halves) / 2;
+    constexpr int half_height = cell_height / 2;
+    Rgb drawn{used_columns * cell_width, used_halves * half_height, {}};
     drawn.pixels.resize(static_cast<size_t>(drawn.width * drawn.height));
     for (int y = 0; y < drawn.height; ++y) {
         for (int x = 0; x < drawn.width; ++x) {
             drawn.pixels[static_cast<size_t>(y * drawn.width + x)] =
-                grid.inks[grid.index(x / cell_width, 2 * y / cell_height)];
+                grid.inks[grid.index(left + x / cell_width, top + y / half_height)];
         }
     }
     result.error = mean_error(drawn, reduced(picture, drawn.width, drawn.height));
@@ -140,8 +150,8 @@ Result by_chafa(const Rgb& picture, int columns, int rows, ChafaSymbolTags tags)
     chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
     chafa_canvas_config_set_symbol_map(config, symbols);
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
-                                 picture.width, picture.height, picture.width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), picture.width,
+                                 picture.height, picture.width * 4);
     GString* sent = chafa_canvas_print(canvas, nullptr);
     Result result{0, cpu_ms() - start, sent->len};
     g_string_free(sent, TRUE);
@@ -186,7 +196,8 @@ int main(int argc, char** argv) {
         }
         for (size_t c = 0; c < 256; ++c) {
             const auto& colour = shot.palette[c];
-            frame->dac[c] = {static_cast<uint8_t>(colour[0] >> 2), static_cast<uint8_t>(colour[1] >> 2),
+            frame->dac[c] = {static_cast<uint8_t>(colour[0] >> 2),
+                             static_cast<uint8_t>(colour[1] >> 2),
                              static_cast<uint8_t>(colour[2] >> 2)};
         }
         for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
