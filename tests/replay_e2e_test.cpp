@@ -1,7 +1,8 @@
 // A run kept by DOSVGA_REPLAY_SAVE and given again by DOSVGA_REPLAY: live runs in the window and
 // the terminal, with Esc, the speed's keys, a pause and a step at moments of chance, give again
-// headless the same recording and shot, byte for byte, the same console and exit status; a key
-// moved by hand moves as DOSVGA_KEYS would move it; a malformed replay is refused in one line.
+// headless and in their own host the same recording and shot, byte for byte, the same console
+// and exit status; live keys do not reach a replay; a key moved by hand moves as DOSVGA_KEYS
+// would move it; a malformed replay is refused in one line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -117,7 +118,7 @@ TEST(Replay, AWindowRunGivenAgainHeadlessWritesTheSameFiles) {
     }
 }
 
-TEST(Replay, ATerminalRunGivenAgainHeadlessWritesTheSameFiles) {
+TEST(Replay, ATerminalRunGivenAgainHeadlessAndInTheTerminalWritesTheSameFiles) {
     for (const char* program : programs) {
         SCOPED_TRACE(program);
         const std::string name = std::string(program) + "-terminal";
@@ -140,6 +141,18 @@ TEST(Replay, ATerminalRunGivenAgainHeadlessWritesTheSameFiles) {
         kept.run.exit_code = 0;
         kept.run.out = again.run.out;  // what the terminal showed is read back above
         expect_same(kept, again);
+        // Shown again in the terminal, as it was kept.
+        const Files shown(name + "-shown");
+        e2e::Tmux replayed(
+            "COLORTERM=truecolor DOSVGA_HOST=terminal DOSVGA_REPLAY=" + e2e::quoted(files.replay) +
+                " DOSVGA_RECORD=" + e2e::quoted(shown.recording) +
+                " DOSVGA_SHOT=" + e2e::quoted(shown.shot),
+            program);
+        ASSERT_TRUE(replayed.await([&] { return replayed.ended(); }));
+        EXPECT_EQ(replayed.ending(), "0 0 1");
+        Kept replayed_run = shown.kept({});
+        replayed_run.run = kept.run;
+        expect_same(kept, replayed_run);
     }
 }
 
@@ -169,6 +182,46 @@ TEST(Replay, AClosedWindowsRunEndsAgainWhereItWasClosed) {
 
 void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// Given again in a window, the run keeps its own keys and speed: Esc and the speed's keys
+// pressed meanwhile do nothing, closing the window ends it; a kept run's replay shown there
+// records the live run's recording too.
+TEST(Replay, AReplayInTheWindowIgnoresLiveKeysAndEndsWhenClosed) {
+    e2e::VirtualDisplay display(1280, 1024);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const std::string replay = testsupport::temp_path("bare.txt");
+    write(replay, "speed 200\n");
+    testsupport::Process again(
+        testsupport::installed_path("firead"),
+        {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_REPLAY", replay}});
+    const std::string id = e2e::await_window(display.name(), "^firead: speed 200$");
+    ASSERT_FALSE(id.empty()) << "no window";
+    e2e::type_into(display.name(), id, "Escape ctrl+F12 Pause");
+    std::this_thread::sleep_for(milliseconds(500));
+    EXPECT_FALSE(e2e::window_id(display.name(), "^firead: speed 200$").empty())
+        << "a live key reached the replay";
+    ASSERT_TRUE(e2e::ask_to_close(display.name(), id));
+    const testsupport::RunResult run = again.wait(std::chrono::seconds(10));
+    EXPECT_EQ(run.exit_code, 130) << run.err;
+
+    const Files live("kept-live");
+    testsupport::Process kept = in_window("sinetrail", display, live);
+    const std::string kept_id = e2e::await_window(display.name(), "speed 200$");
+    ASSERT_FALSE(kept_id.empty()) << "no window";
+    for (const char* key : {"ctrl+F11", "Pause", "ctrl+F10", "Pause", "Escape"}) {
+        a_moment();
+        e2e::type_into(display.name(), kept_id, key);
+    }
+    const Kept kept_run = live.kept(kept.wait(std::chrono::seconds(30)));
+    const Files shown("kept-shown");
+    testsupport::Process replayed(testsupport::installed_path("sinetrail"),
+                                  {{"DOSVGA_HOST", "window"},
+                                   {"DISPLAY", display.name()},
+                                   {"DOSVGA_REPLAY", live.replay},
+                                   {"DOSVGA_RECORD", shown.recording},
+                                   {"DOSVGA_SHOT", shown.shot}});
+    expect_same(kept_run, shown.kept(replayed.wait(std::chrono::seconds(30))));
 }
 
 // A key moved to another read by hand moves as DOSVGA_KEYS would move it.
