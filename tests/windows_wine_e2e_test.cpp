@@ -326,4 +326,17 @@ TEST(WindowsWindow, CtrlCEndsTheRunWith130AndItsShotWritten) {
     EXPECT_EQ(testsupport::read_png(window.directory + "/shot.png").width, 320);
 }
 
+// Closing the window (the window manager's request, which wine passes on as Windows' own) ends
+// the run as on Linux: 130.
+TEST(WindowsWindow, ClosingTheWindowEndsTheRunWith130) {
+    WineWindow window("firead", {});
+    ASSERT_FALSE(window.display.name().empty()) << "Xvfb did not start";
+    const std::string id = e2e::await_window(window.display.name(), "^firead: speed ");
+    ASSERT_FALSE(id.empty()) << "no window";
+    ASSERT_TRUE(e2e::ask_to_close(window.display.name(), id));
+    const RunResult run = window.program->wait(std::chrono::seconds(30));
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 130) << run.err;
+}
+
 }  // namespace
