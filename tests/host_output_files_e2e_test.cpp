@@ -267,7 +267,7 @@ TEST(OutputFiles, HostileSettingsAndPathsAreRefusedInOneLineAndChangeNothing) {
         {"keys order", {{"DOSVGA_KEYS", "5:01,3:81"}}, 2, "does not come after read 5"},
         {"speed", {{"DOSVGA_SPEED", "-1"}, {"DOSVGA_RECORD", "@/new.gif"}}, 2, "DOSVGA_SPEED"},
         {"record dir", {{"DOSVGA_RECORD", "@"}}, 2, "Is a directory"},
-        {"record format", {{"DOSVGA_RECORD", "@/x.png"}}, 2, "is neither a .gif nor a .webp name"},
+        {"record format", {{"DOSVGA_RECORD", "@/x.png"}}, 2, "is not a .gif, .webp or .mp4 name"},
         {"record nowhere", {{"DOSVGA_RECORD", "@/missing/x.gif"}}, 2, "No such file"},
         {"record loop", {{"DOSVGA_RECORD", "@/loop"}}, 2, "Too many levels"},
         {"record too long", {{"DOSVGA_RECORD", too_long}}, 2, "File name too long"},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -476,6 +477,27 @@ TEST(WebPageReplay, ALinkTooLongIsSaidSoAndAMalformedReplayIsRefused) {
               "firead: replay=: the replay holds the keys and the speed of its run; leave keys= "
               "unset")
         << refused.output;
+}
+
+// Chromium plays an MP4 recording in its <video>: its size and length, and a frame of the fire
+// drawn from it.
+TEST(WebPageRecording, ChromiumPlaysTheMp4) {
+    const std::string webp = testsupport::temp_path("firead-video.webp");
+    const std::string mp4 = testsupport::temp_path("firead-video.mp4");
+    for (const std::string& path : {webp, mp4}) {
+        ASSERT_EQ(
+            testsupport::run_program("firead", {{"DOSVGA_KEYS", "141:01"}, {"DOSVGA_RECORD", path}})
+                .exit_code,
+            0);
+    }
+    const testwebp::Animation recorded = testwebp::decode(webp);
+    const PageVisit shown("video --file '" + mp4 + "'");
+    EXPECT_EQ(shown["canPlay"], "probably");
+    ASSERT_EQ(shown["loaded"], "yes");
+    EXPECT_EQ(shown["size"], "1600x1200");
+    EXPECT_LE(std::abs(std::stoi(shown["milliseconds"]) - recorded.ends_ms.back()), 15);
+    // The fire fills the lower part of the screen.
+    EXPECT_GE(std::stoi(shown["litShare"]), 10) << shown["litShare"];
 }
 
 }  // namespace

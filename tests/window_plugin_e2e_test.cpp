@@ -1,6 +1,7 @@
 // The window host is a plugin beside the programs: without it, or with a file there that is not
 // it (another library, the plugin cut short, a pipe), a window cannot start; that is one line
-// and exit status 2, and the other hosts never load it. The WebP recorder beside it likewise.
+// and exit status 2, and the other hosts never load it. The WebP and MP4 recorders beside it
+// likewise.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -91,32 +92,44 @@ TEST(WindowPlugin, MissingOrNotThePluginCannotStart) {
     }
 }
 
-// A WebP recording that cannot load its plugin does not start, and nothing is written.
-TEST(WebpPlugin, MissingOrCutShortCannotStart) {
-    const BrokenPlugin cases[] = {
-        {"webp_missing", [](const fs::path&) {}},
-        {"webp_cut_to_1000_bytes", plugin_cut_to(1000, "record-webp.so")},
-        {"webp_last_byte_cut", plugin_cut_to(-1, "record-webp.so")},
-    };
-    for (const BrokenPlugin& broken : cases) {
-        SCOPED_TRACE(broken.name);
-        const fs::path prefix = program_in_own_prefix(broken.name);
-        broken.place(prefix / DOSVGA_PLUGIN_DIR / "record-webp.so");
-        const fs::path recording = prefix / "run.webp";
-        const auto result = testsupport::run_executable(
-            (prefix / "bin" / "firead").string(),
-            {{"DOSVGA_KEYS", "5:01"}, {"DOSVGA_RECORD", recording.string()}});
-        EXPECT_EQ(result.exit_code, 2);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err.rfind("firead: WebP recording: cannot load the plugin: ", 0), 0u)
-            << result.err;
-        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
-        EXPECT_FALSE(fs::exists(recording));
+// A WebP or an MP4 recording that cannot load its plugin does not start, and nothing is written.
+TEST(RecorderPlugins, MissingOrCutShortCannotStart) {
+    const struct {
+        const char* plugin;
+        const char* what;
+        const char* ending;
+    } recorders[] = {{"record-webp.so", "WebP recording", ".webp"},
+                     {"record-mp4.so", "MP4 recording", ".mp4"}};
+    for (const auto& recorder : recorders) {
+        const BrokenPlugin cases[] = {
+            {"missing", [](const fs::path&) {}},
+            {"cut_to_1000_bytes", plugin_cut_to(1000, recorder.plugin)},
+            {"last_byte_cut", plugin_cut_to(-1, recorder.plugin)},
+        };
+        for (const BrokenPlugin& broken : cases) {
+            SCOPED_TRACE(std::string(recorder.plugin) + " " + broken.name);
+            const fs::path prefix =
+                program_in_own_prefix(std::string(recorder.plugin) + "-" + broken.name);
+            broken.place(prefix / DOSVGA_PLUGIN_DIR / recorder.plugin);
+            const fs::path recording = prefix / (std::string("run") + recorder.ending);
+            const auto result = testsupport::run_executable(
+                (prefix / "bin" / "firead").string(),
+                {{"DOSVGA_KEYS", "5:01"}, {"DOSVGA_RECORD", recording.string()}});
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(
+                result.err.rfind(
+                    "firead: " + std::string(recorder.what) + ": cannot load the plugin: ", 0),
+                0u)
+                << result.err;
+            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+            EXPECT_FALSE(fs::exists(recording));
+        }
     }
 }
 
 // A run without a window needs no plugin, nor one recording a GIF, and the program itself
-// brings neither SDL2 nor libwebp along.
+// brings neither SDL2 nor libwebp nor FFmpeg's libraries along.
 TEST(WindowPlugin, OtherHostsNeedNoPluginNorSdl) {
     const fs::path prefix = program_in_own_prefix("no_plugin");
     const auto result = testsupport::run_executable(
@@ -132,6 +145,7 @@ TEST(WindowPlugin, OtherHostsNeedNoPluginNorSdl) {
     EXPECT_NE(libraries.out.find("libc.so"), std::string::npos) << libraries.out;
     EXPECT_EQ(libraries.out.find("SDL"), std::string::npos) << libraries.out;
     EXPECT_EQ(libraries.out.find("webp"), std::string::npos) << libraries.out;
+    EXPECT_EQ(libraries.out.find("libav"), std::string::npos) << libraries.out;
 }
 
 }  // namespace

@@ -106,15 +106,18 @@ RecordFormat record_format(const std::string& path) {
     for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ending == "gif") return RecordFormat::gif;
     if (ending == "webp") return RecordFormat::webp;
+    if (ending == "mp4") return RecordFormat::mp4;
     throw SettingsError("DOSVGA_RECORD: " + shown_value(path) +
-                        " is neither a .gif nor a .webp name");
+                        " is not a .gif, .webp or .mp4 name");
 }
 
 // What Ctrl+F6 records into: a format's name, WebP when unset.
 RecordFormat key_record_format(const std::string& chosen) {
     if (chosen.empty() || chosen == "webp") return RecordFormat::webp;
     if (chosen == "gif") return RecordFormat::gif;
-    throw SettingsError("DOSVGA_CAPTURE: unknown format " + shown_value(chosen) + " (webp or gif)");
+    if (chosen == "mp4") return RecordFormat::mp4;
+    throw SettingsError("DOSVGA_CAPTURE: unknown format " + shown_value(chosen) +
+                        " (webp, mp4 or gif)");
 }
 
 }  // namespace

@@ -76,8 +76,10 @@ TEST(Settings, TerminalPicturesAreAskedForOrChosen) {
 }
 
 TEST(Settings, TheRecordingKeysFormatIsWebpUnlessChosen) {
-    const std::pair<const char*, RecordFormat> cases[] = {
-        {"", RecordFormat::webp}, {"webp", RecordFormat::webp}, {"gif", RecordFormat::gif}};
+    const std::pair<const char*, RecordFormat> cases[] = {{"", RecordFormat::webp},
+                                                          {"webp", RecordFormat::webp},
+                                                          {"mp4", RecordFormat::mp4},
+                                                          {"gif", RecordFormat::gif}};
     for (const auto& [value, format] : cases) {
         EXPECT_EQ(parse_settings(with({{"DOSVGA_CAPTURE", value}})).key_record_format, format)
             << value;
@@ -94,7 +96,7 @@ TEST(Settings, RefusesAnUnknownNameSayingWhichAreKnown) {
          "DOSVGA_HOST: unknown host \"Window\" (window, terminal or headless)"},
         {"DOSVGA_TERMINAL", "Kitty",
          "DOSVGA_TERMINAL: unknown way \"Kitty\" (kitty, sixel or cells)"},
-        {"DOSVGA_CAPTURE", "WebP", "DOSVGA_CAPTURE: unknown format \"WebP\" (webp or gif)"},
+        {"DOSVGA_CAPTURE", "WebP", "DOSVGA_CAPTURE: unknown format \"WebP\" (webp, mp4 or gif)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(refusal(c.variable, c.value), c.message);
@@ -126,14 +128,15 @@ TEST(Settings, TheRecordingsFormatFollowsItsName) {
         RecordFormat format;
     } taken[] = {{"a.gif", RecordFormat::gif},       {"dir.webp/a.GIF", RecordFormat::gif},
                  {"a.webp", RecordFormat::webp},     {"/tmp/x.gif.WebP", RecordFormat::webp},
+                 {"a.mp4", RecordFormat::mp4},       {"b.MP4", RecordFormat::mp4},
                  {"/dev/stdout", RecordFormat::gif}, {"a.webp/fifo", RecordFormat::gif}};
     for (const auto& t : taken) {
         EXPECT_EQ(parse_settings(with({{"DOSVGA_RECORD", t.path}})).record_format, t.format)
             << t.path;
     }
     for (const char* path : {"a.png", "a.gif.tmp", "a.", "a.webm", "x.gif/a.apng"}) {
-        EXPECT_EQ(refusal("DOSVGA_RECORD", path), "DOSVGA_RECORD: \"" + std::string(path) +
-                                                      "\" is neither a .gif nor a .webp name");
+        EXPECT_EQ(refusal("DOSVGA_RECORD", path),
+                  "DOSVGA_RECORD: \"" + std::string(path) + "\" is not a .gif, .webp or .mp4 name");
     }
 }
 

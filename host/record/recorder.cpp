@@ -3,26 +3,41 @@
 #include "host/files/output_file.hpp"
 #include "host/files/shot_names.hpp"
 #include "host/record/gif_recorder.hpp"
-#include "host/record/webp_plugin.hpp"
+#include "host/record/recorder_plugins.hpp"
 
 namespace host {
 namespace {
 
-// A WebP's header is filled in at the end.
+// A WebP's header, and an MP4's sizes and index, are filled in at the end.
 OutputFile::Writing writing_for(RecordFormat format) {
-    return format == RecordFormat::webp ? OutputFile::Writing::seeking
-                                        : OutputFile::Writing::in_order;
+    return format == RecordFormat::gif ? OutputFile::Writing::in_order
+                                       : OutputFile::Writing::seeking;
 }
 
 std::unique_ptr<Recorder> recorder_into(std::unique_ptr<OutputFile> file, RecordFormat format) {
-    if (format == RecordFormat::webp) return load_webp_recorder(std::move(file));
+    switch (format) {
+        case RecordFormat::webp:
+            return load_webp_recorder(std::move(file));
+        case RecordFormat::mp4:
+            return load_mp4_recorder(std::move(file));
+        case RecordFormat::gif:
+            break;
+    }
     return make_gif_recorder(std::move(file));
 }
 
 }  // namespace
 
 const char* record_ending(RecordFormat format) {
-    return format == RecordFormat::webp ? ".webp" : ".gif";
+    switch (format) {
+        case RecordFormat::webp:
+            return ".webp";
+        case RecordFormat::mp4:
+            return ".mp4";
+        case RecordFormat::gif:
+            break;
+    }
+    return ".gif";
 }
 
 std::unique_ptr<Recorder> Recorder::open(const std::string& path, RecordFormat format) {

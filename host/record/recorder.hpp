@@ -1,6 +1,7 @@
 #pragma once
-// DOSVGA_RECORD: the emulated refreshes as an animation, a GIF or a WebP as the path's name
-// ends. Every recording ends with the run's last picture, the one DOSVGA_SHOT writes.
+// DOSVGA_RECORD: the emulated refreshes as an animation, a GIF or a WebP, or as a video, an
+// MP4, as the path's name ends. Every recording ends with the run's last picture, the one
+// DOSVGA_SHOT writes.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -10,17 +11,17 @@
 
 namespace host {
 
-// What DOSVGA_RECORD writes, by how the name ends (.gif, .webp).
-enum class RecordFormat : uint8_t { gif, webp };
+// What DOSVGA_RECORD writes, by how the name ends (.gif, .webp, .mp4).
+enum class RecordFormat : uint8_t { gif, webp, mp4 };
 
-// How a recording's file name ends: ".gif", ".webp".
+// How a recording's file name ends: ".gif", ".webp", ".mp4".
 const char* record_ending(RecordFormat format);
 
 class Recorder {
   public:
     // Prepares `path` as an OutputFile (nothing there changes until finish); throws
-    // std::runtime_error with a clear message if it cannot be written, or for a WebP if the
-    // library that writes it cannot be loaded.
+    // std::runtime_error with a clear message if it cannot be written, or for a WebP or an MP4
+    // if the library that writes it cannot be loaded.
     static std::unique_ptr<Recorder> open(const std::string& path, RecordFormat format);
     // A recording the user asked for with a key: dosvga-001.webp, ... in the working
     // directory (one past the highest number of its kind there), named once complete; throws

@@ -1,7 +1,7 @@
 // What the WebP plugin offers the program that loads it: one function that makes the recorder.
 #include <memory>
 
-#include "host/record/webp_plugin.hpp"
+#include "host/record/recorder_plugins.hpp"
 #include "host/record/webp_recorder.hpp"
 
 extern "C" host::Recorder* dosvga_new_webp_recorder(host::OutputFile* file) {

@@ -1,7 +1,7 @@
 #pragma once
 // The recording as an animated, lossless WebP: every refresh that shows something new, each
 // with its emulated time to the millisecond. libwebp is loaded only for it: the recorder lives
-// in a plugin, record-webp.so beside the window's (see webp_plugin.hpp).
+// in a plugin, record-webp.so beside the window's (see recorder_plugins.hpp).
 #include <memory>
 
 #include "host/files/output_file.hpp"

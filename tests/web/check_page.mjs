@@ -2,6 +2,7 @@
 // JSON line of strings:
 //   node check_page.mjs --site DIR --check loading|file|refused|phone|icon
 //   node check_page.mjs --check recording --file PATH.webp
+//   node check_page.mjs --check video --file PATH.mp4
 // loading: firead over a slow network, before its first picture and after it;
 // file:    the page opened as a file;
 // refused: a malformed key script, on a phone's screen;
@@ -15,7 +16,9 @@
 // install: the web app manifest as chromium reads it, and whether it could install the page;
 // icon:    the page's icon as the browser gets it;
 // recording: a recording served beside nothing else, as an <img> shows it and as the
-//            browser's own image decoder reads its frames.
+//            browser's own image decoder reads its frames;
+// video:   an MP4 recording served beside nothing else, as the browser's <video> plays it:
+//          whether it can, its length and size, and a frame drawn from it.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { pathToFileURL } from 'node:url';
@@ -296,11 +299,58 @@ const checks = {
                milliseconds: String(Math.round(microseconds / 1000)) };
     })()`);
   },
+
+  async video(browser, server) {
+    const page = await browser.newPage(1024, 768);
+    // The file opened by itself, its player replaced by a <video> of the page's own, as a page
+    // that shows the file has.
+    await page.send('Page.navigate', { url: server.url + encodeURIComponent(basename(options.file)) });
+    await page.waitFor("document.readyState === 'complete' && !!document.querySelector('video')", 30);
+    return page.evaluate(`(async () => {
+      document.querySelector('video').remove();
+      const video = document.createElement('video');
+      video.muted = true;
+      video.src = ${JSON.stringify(encodeURIComponent(basename(options.file)))};
+      document.body.append(video);
+      const can = video.canPlayType('video/mp4; codecs="avc1.640032"');
+      const ready = await Promise.race([
+        new Promise((done) => {
+          if (video.readyState >= 2) done('yes');
+          video.addEventListener('loadeddata', () => done('yes'));
+          video.addEventListener('error', () => done('error ' + video.error.code));
+        }),
+        new Promise((done) => setTimeout(() => done('timed out'), 20000))]);
+      if (ready !== 'yes') return { canPlay: can, loaded: ready };
+      // Played to a frame near its end (the server takes no ranges, so there is no seeking).
+      await video.play();
+      await new Promise((done) => {
+        const look = (now, frame) => {
+          if (frame.mediaTime >= video.duration - 0.5) done();
+          else video.requestVideoFrameCallback(look);
+        };
+        video.requestVideoFrameCallback(look);
+      });
+      video.pause();
+      const canvas = document.createElement('canvas');
+      canvas.width = video.videoWidth;
+      canvas.height = video.videoHeight;
+      const context = canvas.getContext('2d');
+      context.drawImage(video, 0, 0);
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let lit = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 96) ++lit;
+      }
+      return { canPlay: can, loaded: ready, size: video.videoWidth + 'x' + video.videoHeight,
+               milliseconds: String(Math.round(video.duration * 1000)),
+               litShare: String(Math.round(100 * lit / (pixels.length / 4))) };
+    })()`);
+  },
 };
 
 // A recording is served from its own directory.
-const server = await serve(options.check === 'recording' ? dirname(resolve(options.file))
-                                                         : options.site);
+const server = await serve(['recording', 'video'].includes(options.check)
+  ? dirname(resolve(options.file)) : options.site);
 const browser = await Browser.launch();
 try {
   process.stdout.write(JSON.stringify(await checks[options.check](browser, server)) + '\n');

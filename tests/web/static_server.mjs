@@ -5,7 +5,8 @@ import { extname, join, normalize } from 'node:path';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
   '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.svg': 'image/svg+xml', '.webp': 'image/webp', '.webmanifest': 'application/manifest+json' };
+  '.svg': 'image/svg+xml', '.webp': 'image/webp', '.webmanifest': 'application/manifest+json',
+  '.mp4': 'video/mp4' };
 
 // `extra` maps more paths to files outside the root: { '/floor.html': '/somewhere/floor.html' }.
 export async function serve(root, extra = {}) {
