@@ -90,6 +90,16 @@ void HostBase::keep(ReplayAction action, uint64_t value) {
     if (settings_.keep_replay) kept_.push_back({pc::counted_operations, action, value});
 }
 
+bool HostBase::replay_reached_port(uint8_t byte) const {
+    if (!settings_.replay) return false;
+    const uint64_t next_read = machine().key_port_reads() + 1;
+    for (const pc::KeyReceipt& key : settings_.replay->keys) {
+        if (key.read_number > next_read) break;
+        if (key.byte == byte) return true;
+    }
+    return false;
+}
+
 const ReplayEvent* HostBase::next_replay_event() const {
     if (!settings_.replay || next_event_ == settings_.replay->events.size()) return nullptr;
     return &settings_.replay->events[next_event_];

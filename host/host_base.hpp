@@ -68,6 +68,9 @@ class HostBase : public Host {
     virtual void carry_out(const ReplayEvent& event);
     // Whether a due event may be carried out yet (a step waits out the pause before it).
     virtual bool ready(const ReplayEvent& /*event*/) const { return true; }
+    // Whether the replay's live run had `byte` reach the key port by now: a byte that came after
+    // the program's last read reached it too, though no read of the replay meets it.
+    bool replay_reached_port(uint8_t byte) const;
     // The replay's next event, null when none is left (or no replay runs).
     const ReplayEvent* next_replay_event() const;
 

@@ -256,7 +256,7 @@ void RealTimeHost::end_run(uint8_t code) {
 
 void RealTimeHost::hold_end(int code) {
     if (ended_by_host_ || pending_end_signal() != 0 ||
-        machine().key_byte_reached_port(esc_make_code)) {
+        machine().key_byte_reached_port(esc_make_code) || replay_reached_port(esc_make_code)) {
         return;
     }
     auto picture = std::make_unique<pc::Frame>();

@@ -180,6 +180,29 @@ TEST(Replay, AClosedWindowsRunEndsAgainWhereItWasClosed) {
     EXPECT_EQ(testsupport::file_contents(again), testsupport::file_contents(files.replay));
 }
 
+// sineplot reads no key: an Esc pressed while it draws reaches the port after its last read
+// (it has none), and keeps the end from being held; so it does in the replay.
+TEST(Replay, AnEscAfterTheLastReadKeepsTheReplaysEndFromBeingHeldToo) {
+    e2e::VirtualDisplay display(1280, 1024);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const Files files("sineplot");
+    testsupport::Process live = in_window("sineplot", display, files);
+    const std::string id = e2e::await_window(display.name(), "^sineplot: speed 200$");
+    ASSERT_FALSE(id.empty()) << "no window";
+    e2e::type_into(display.name(), id, "Escape");
+    const Kept kept = files.kept(live.wait(std::chrono::seconds(10)));
+    ASSERT_FALSE(kept.run.timed_out) << "held";
+    ASSERT_EQ(kept.run.exit_code, 0) << kept.run.err;
+    const std::string text = testsupport::file_contents(files.replay);
+    ASSERT_NE(text.find("key 1:01\n"), std::string::npos) << text;
+    testsupport::Process again(
+        testsupport::installed_path("sineplot"),
+        {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_REPLAY", files.replay}});
+    const testsupport::RunResult run = again.wait(std::chrono::seconds(10));
+    EXPECT_FALSE(run.timed_out) << "the replay's end was held";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+}
+
 void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
