@@ -198,6 +198,46 @@ TEST(WebPagePicture, ShownAtFourByThreeWithWholeNumberStepsWhereTheyFit) {
     }
 }
 
+// The canvas as the page drew it, read back: where the fit is whole it is the program's own
+// picture, pixel for pixel and colour for colour, also when the page changed its size while
+// the program ran (and the picture was placed and drawn anew).
+TEST(WebPagePicture, WhereTheFitIsWholeTheCanvasIsTheProgramsPicture) {
+    const std::string native_shot = testsupport::temp_path("native.png");
+    testsupport::run_program("firead", {{"DOSVGA_KEYS", "400:01"}, {"DOSVGA_SHOT", native_shot}});
+    const Picture expected = testsupport::read_png(native_shot);
+    for (const char* sizes :
+         {"--width 1700 --height 1320", "--width 1024 --height 768 --resize 1700x1320"}) {
+        SCOPED_TRACE(sizes);
+        const std::string canvas = testsupport::temp_path("canvas.rgba");
+        const PageRun page =
+            run_page("firead", "--keys 400:01", std::string(sizes) + " --canvas '" + canvas + "'");
+        EXPECT_EQ(page.placed, "1600x1200 yes") << page.output;
+        FILE* file = std::fopen(canvas.c_str(), "rb");
+        ASSERT_NE(file, nullptr) << page.output;
+        int width = 0, height = 0;
+        ASSERT_EQ(std::fscanf(file, "%d %d\n", &width, &height), 2);
+        std::string rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, '\0');
+        const size_t read = std::fread(rgba.data(), 1, rgba.size(), file);
+        std::fclose(file);
+        ASSERT_EQ(width, expected.width);
+        ASSERT_EQ(height, expected.height);
+        ASSERT_EQ(read, rgba.size());
+        int differing = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const auto& colour = expected.palette[expected.at(x, y)];
+                const size_t at =
+                    (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
+                    4;
+                for (size_t c = 0; c < 3; ++c) {
+                    differing += static_cast<uint8_t>(rgba[at + c]) != colour[c] ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(WebPageKeys, EscPressedInTheBrowserEndsFiread) {
     const PageRun page = run_page("firead", "", "--press-esc");
     EXPECT_EQ(page.title, "firead — exit 0") << page.output;

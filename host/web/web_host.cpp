@@ -42,12 +42,14 @@ class WebHost final : public RealTimeHost {
     // Nothing the page shows changes between refreshes: a program computing at a machine speed
     // runs ahead of the page's clock until just before the next one, and is held back there,
     // in one turn a refresh rather than one every emulated millisecond (each turn costs the
-    // browser a timer, a message and the module's stack put away and back).
+    // browser a timer, a message and the module's stack put away and back). A request taken
+    // meanwhile has its service turn at once, and a replay has every one, as its run had.
     void service(uint64_t now_ns) override {
-        if (runs_ahead_within_refresh(now_ns)) {
+        if (!replaying() && runs_ahead_within_refresh(now_ns)) {
             take_input();
-            if (!paused()) return;
+            if (!asked_) return;
         }
+        asked_ = false;
         RealTimeHost::service(now_ns);
     }
     void console_out(uint8_t byte) override { page_console(byte); }
@@ -58,6 +60,7 @@ class WebHost final : public RealTimeHost {
         if (clock_now() - last_turn_ >= computing_turn) give_turn(0, false);
         for (int request = 0; next_page_request(request);) {
             take_request(static_cast<SpeedRequest>(request));
+            asked_ = true;
         }
         PageKey key;
         while (next_page_key(key)) {
@@ -95,6 +98,7 @@ class WebHost final : public RealTimeHost {
     Clock::time_point last_turn_{};
     uint64_t last_refresh_ns_ = 0;
     uint64_t refresh_period_ns_ = 0;
+    bool asked_ = false;  // a request taken since the last service turn
 };
 
 }  // namespace

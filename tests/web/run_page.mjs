@@ -1,7 +1,7 @@
 // Runs one program in the page in headless chromium and reports the run as one JSON line:
 //   node run_page.mjs --site DIR --program NAME [--keys K] [--speed N] [--shot FILE]
 //                     [--press-esc] [--shot-while-running FILE] [--page-picture FILE]
-//                     [--requests LIST] [--replay TEXT]
+//                     [--requests LIST] [--replay TEXT] [--canvas FILE] [--resize WxH]
 //                     [--timeout SECONDS]
 // --requests makes the speed's requests in turn once the picture is shown, each a button
 // clicked (slower, pause, step, faster) or a key pressed on the picture (ctrl+F11, Pause, ...),
@@ -9,7 +9,9 @@
 // --replay gives the page a run to give again (replay=, as its "Link to this run" does), and the
 // report says where that link leads (`link`) or why there is none (`longLink`);
 // --press-esc presses Esc through the browser once the picture is shown and has the focus;
-// --shot-while-running first clicks the Picture link and writes the picture it gets to FILE.
+// --shot-while-running first clicks the Picture link and writes the picture it gets to FILE;
+// --resize gives the page another size once the first picture is shown;
+// --canvas writes the canvas's pixels at the end to FILE: "W H\n", then W x H RGBA pixels.
 import { writeFileSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 
@@ -19,7 +21,8 @@ import { serve } from './static_server.mjs';
 const { values: options } = parseArgs({ options: {
   site: { type: 'string' }, program: { type: 'string' }, keys: { type: 'string' },
   speed: { type: 'string' }, shot: { type: 'string' }, 'press-esc': { type: 'boolean' },
-  requests: { type: 'string' }, replay: { type: 'string' },
+  requests: { type: 'string' }, replay: { type: 'string' }, canvas: { type: 'string' },
+  resize: { type: 'string' },
   'page-picture': { type: 'string' }, 'shot-while-running': { type: 'string' }, timeout: { type: 'string', default: '120' },
   width: { type: 'string', default: '1024' }, height: { type: 'string', default: '768' },
 } });
@@ -36,6 +39,12 @@ try {
   const started = Date.now();
   await page.send('Page.navigate', { url: address.href });
   const timeout = Number(options.timeout);
+  if (options.resize) {
+    await page.waitFor('window.dosvgaCounts?.paints > 0', timeout);
+    const [width, height] = options.resize.split('x').map(Number);
+    await page.send('Emulation.setDeviceMetricsOverride',
+      { width, height, deviceScaleFactor: 1, mobile: false });
+  }
   const speeds = [];
   if (options.requests) {
     await page.waitFor("document.getElementById('screen')?.matches(':focus')", timeout);
@@ -81,6 +90,18 @@ try {
   })`);
   if (options.shot && report.shot.startsWith('data:image/png;base64,')) {
     writeFileSync(options.shot, Buffer.from(report.shot.split(',')[1], 'base64'));
+  }
+  if (options.canvas) {
+    const { width, height, rgba } = await page.evaluate(`((screen) => {
+      const data = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+      let binary = '';
+      for (let i = 0; i < data.length; i += 0x8000) {
+        binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      }
+      return { width: screen.width, height: screen.height, rgba: btoa(binary) };
+    })(document.getElementById('screen'))`);
+    writeFileSync(options.canvas, Buffer.concat([Buffer.from(`${width} ${height}\n`),
+                                                 Buffer.from(rgba, 'base64')]));
   }
   if (options['page-picture']) {
     const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
