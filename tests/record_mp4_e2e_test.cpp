@@ -102,7 +102,8 @@ TEST(Mp4Recording, CtrlF6RecordsAVideoWhereTheSettingAsksForIt) {
         return tmux.await([&] { return tmux.pane("#{pane_title}") == "firead: " + state; });
     };
     ASSERT_TRUE(title_is("speed 200")) << tmux.pane("#{pane_title}");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Past the text's first lines, where every refresh shows a new fire.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     tmux.tmux("send-keys -t t C-F6");
     EXPECT_TRUE(title_is("speed 200, recording")) << tmux.pane("#{pane_title}");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -113,11 +114,12 @@ TEST(Mp4Recording, CtrlF6RecordsAVideoWhereTheSettingAsksForIt) {
     const std::string probed = probe(directory + "/dosvga-001.mp4");
     EXPECT_EQ(field(probed, "codec_name"), "h264") << probed;
     EXPECT_EQ(field(probed, "width"), "1600");
-    // The emulated stretch between the presses, less what encoding at 1600 x 1200 held the run
-    // up by (a loaded machine lets the emulated clock fall behind the wall clock's 1.5 s).
-    EXPECT_GE(std::stoi(field(probed, "nb_read_frames")), 20) << probed;
+    // The 1.5 s between the presses, every refresh a frame (the fire changes at each): encoding
+    // at 1600 x 1200 does not hold the run up (it did, to 1.07 s, while the run's own thread
+    // encoded).
+    EXPECT_GE(std::stoi(field(probed, "nb_read_frames")), 85) << probed;
     const double seconds = std::stod(field(probed, "duration"));
-    EXPECT_GE(seconds, 0.5);
+    EXPECT_GE(seconds, 1.3);
     EXPECT_LE(seconds, 3.0);
 }
 

@@ -12,10 +12,15 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +41,10 @@ constexpr AVRational time_base{1, ticks_per_second};
 // frame's time is its own.
 constexpr char preset[] = "veryfast";
 constexpr char quantizer[] = "24";
+
+// Pictures waiting for the encoder, at most: a second of refreshes (18 MB at 320 x 200). A run
+// that shows them faster than the encoder takes them waits for it beyond that.
+constexpr size_t most_waiting = 70;
 
 // The shortest video that players show: at least 960 lines.
 constexpr int least_lines = 960;
@@ -80,13 +89,22 @@ uint8_t chroma(float sum_of_four) {
 // The stream written as the run goes: a picture reaches the encoder once the next one shows
 // how long it stayed, so that every frame's duration is known, the last one's too. A picture
 // that starts in the same tick as the one before takes its place; one of another size than the
-// first is left out, as the WebP's are.
+// first is left out, as the WebP's are. The pictures are enlarged, encoded and written by a
+// thread of the recorder's own, so that a run shown as it happens is not held up by them; the
+// first failure there is thrown at the next picture, or at the end.
 class Mp4Recorder final : public Recorder {
   public:
     explicit Mp4Recorder(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
     Mp4Recorder(const Mp4Recorder&) = delete;
     Mp4Recorder& operator=(const Mp4Recorder&) = delete;
     ~Mp4Recorder() override {
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.clear();
+            closing_ = true;
+        }
+        work_.notify_one();
+        if (worker_.joinable()) worker_.join();
         av_frame_free(&frame_);
         av_packet_free(&packet_);
         avcodec_free_context(&encoder_);
@@ -115,7 +133,7 @@ class Mp4Recorder final : public Recorder {
         if (next_ == pending_) return false;  // an unchanged refresh shows the last one longer
         const int64_t at = ticks_from_origin(at_ns);
         if (at > pending_at_) {
-            guarded([&] { encode(pending_, pending_at_, at - pending_at_); });
+            guarded([&] { submit(std::move(pending_), pending_at_, at - pending_at_); });
             pending_at_ = at;
         }
         std::swap(pending_, next_);
@@ -128,13 +146,61 @@ class Mp4Recorder final : public Recorder {
         if (!started_) pending_ = {4, 3, std::vector<uint32_t>(12, 0xFF000000), 1};
         const int64_t end = std::max(ticks_from_origin(end_ns), pending_at_ + 1);
         guarded([&] {
-            encode(pending_, pending_at_, end - pending_at_);
+            submit(std::move(pending_), pending_at_, end - pending_at_);
+            finish_encoding();
             check(avcodec_send_frame(encoder_, nullptr), "the H.264 encoder failed");
             drain();
             check(av_write_trailer(muxer_), "the MP4 could not be completed");
             file_->commit();
         });
         finished_ = true;
+    }
+
+    // `picture` shown from tick `at` for `duration` ticks, for the encoding thread; throws what
+    // failed there.
+    void submit(Argb picture, int64_t at, int64_t duration) {
+        std::unique_lock lock(mutex_);
+        if (!worker_.joinable()) worker_ = std::thread([this] { encode_waiting(); });
+        room_.wait(lock, [&] { return jobs_.size() < most_waiting || error_; });
+        if (error_) std::rethrow_exception(error_);
+        jobs_.push_back({std::move(picture), at, duration});
+        work_.notify_one();
+    }
+
+    // Once every picture submitted is encoded, the encoding thread ends; throws what failed
+    // there.
+    void finish_encoding() {
+        {
+            const std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        work_.notify_one();
+        if (worker_.joinable()) worker_.join();
+        if (error_) std::rethrow_exception(error_);
+    }
+
+    // The encoding thread: the pictures in turn, until the end or the first failure.
+    void encode_waiting() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [&] { return !jobs_.empty() || closing_; });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            room_.notify_one();
+            try {
+                encode(job.picture, job.at, job.duration);
+            } catch (...) {
+                const std::lock_guard lock(mutex_);
+                error_ = std::current_exception();
+                jobs_.clear();
+                room_.notify_all();
+                return;
+            }
+        }
     }
 
     // Runs `write`; a failure leaves nothing more to write.
@@ -297,7 +363,20 @@ class Mp4Recorder final : public Recorder {
         return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
     }
 
+    struct Job {
+        Argb picture;
+        int64_t at = 0, duration = 0;
+    };
+
     std::unique_ptr<OutputFile> file_;
+    // Shared with the encoding thread.
+    std::mutex mutex_;
+    std::condition_variable work_, room_;
+    std::deque<Job> jobs_;
+    bool closing_ = false;
+    std::exception_ptr error_;
+    std::thread worker_;
+    // The encoding thread's own until it ends.
     AVFormatContext* muxer_ = nullptr;
     AVIOContext* io_ = nullptr;
     AVCodecContext* encoder_ = nullptr;
@@ -306,13 +385,14 @@ class Mp4Recorder final : public Recorder {
     VideoBlocks blocks_;
     std::map<int64_t, int64_t> durations_;  // of the pictures sent, by their start
     int write_error_ = 0;
+    Yuv yuv_;
+    std::vector<int> column_from_;  // the picture's column for each of the video's
+    // The run's.
     bool started_ = false;
     uint64_t origin_ns_ = 0;
     Argb pending_;  // the latest picture; how long it shows is not known yet
     int64_t pending_at_ = 0;
     Argb next_;  // the refresh just reported, until it is known to differ from pending_
-    Yuv yuv_;
-    std::vector<int> column_from_;  // the picture's column for each of the video's
     bool failed_ = false;
     bool finished_ = false;
 };
