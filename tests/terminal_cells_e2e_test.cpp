@@ -46,10 +46,11 @@ std::pair<int, int> lit_half_cells(const testsupport::Picture& picture,
             }
             if (!any) continue;
             ++holding;
-            const int row = (top + hy) / 2;
-            const uint32_t ink =
-                (top + hy) % 2 == 0 ? cells.upper(left + hx, row) : cells.lower(left + hx, row);
-            shown += ink != 0 ? 1 : 0;
+            // Either of the half's quadrants lit.
+            const int row = (top + hy) / 2, first = (top + hy) % 2 * 2;
+            const bool lit = cells.quadrant(left + hx, row, first) != 0 ||
+                             cells.quadrant(left + hx, row, first + 1) != 0;
+            shown += lit ? 1 : 0;
         }
     }
     return {shown, holding};

@@ -55,7 +55,10 @@ struct TerminalCount {
 
     void paint(const pc::Frame& frame) {
         host::CellGrid next = host::sample_cells(frame, columns, rows, depth);
-        if (next.inks == shown.inks && next.columns == shown.columns) return;
+        if (next.inks == shown.inks && next.shapes == shown.shapes &&
+            next.columns == shown.columns) {
+            return;
+        }
         sizes.add(host::paint_cells(shown, next, depth).size());
         shown = std::move(next);
     }

@@ -44,12 +44,13 @@ class CellPainter {
     struct Cell {
         Cursor place;
         uint32_t upper = 0, lower = 0;
+        uint8_t shape = CellGrid::upper_half;
         uint8_t foreground[2] = {}, background[2] = {};  // of upper and lower
     };
 
     Cell cell_at(Cursor place) {
-        Cell cell{place, grid_.upper(place.column, place.row),
-                  grid_.lower(place.column, place.row)};
+        Cell cell{place, grid_.upper(place.column, place.row), grid_.lower(place.column, place.row),
+                  grid_.shape(place.column, place.row)};
         ColourCodes& codes = writer_.codes();
         cell.foreground[0] = static_cast<uint8_t>(codes.foreground(cell.upper).size());
         cell.foreground[1] = static_cast<uint8_t>(codes.foreground(cell.lower).size());
@@ -114,11 +115,13 @@ class CellPainter {
         const size_t background = after.background == pen.background ? 0
                                   : after.background == cell.upper   ? cell.background[0]
                                                                      : cell.background[1];
-        return {glyph, sgr_size(foreground, background) + glyph_bytes(glyph).size(), after};
+        return {glyph, sgr_size(foreground, background) + glyph_bytes(glyph, cell.shape).size(),
+                after};
     }
 
     void draw(const Cell& cell, const Choice& choice) {
-        writer_.draw(cell.place.column, cell.place.row, choice.glyph, cell.upper, cell.lower);
+        writer_.draw(cell.place.column, cell.place.row, choice.glyph, cell.upper, cell.lower,
+                     cell.shape);
     }
 
     const CellGrid& grid_;
@@ -133,8 +136,10 @@ std::string paint_cells(const CellGrid& shown, const CellGrid& next, ColourDepth
     std::vector<Cursor> changed;
     for (int row = 0; row < next.rows; ++row) {
         for (int column = 0; column < next.columns; ++column) {
+            const bool two_inks = next.upper(column, row) != next.lower(column, row);
             if (redraw_all || shown.upper(column, row) != next.upper(column, row) ||
-                shown.lower(column, row) != next.lower(column, row)) {
+                shown.lower(column, row) != next.lower(column, row) ||
+                (two_inks && shown.shape(column, row) != next.shape(column, row))) {
                 changed.push_back({row, column});
             }
         }

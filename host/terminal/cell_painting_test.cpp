@@ -38,20 +38,19 @@ std::string mismatch(const CellGrid& shown, const CellGrid& next, ColourDepth de
     termscreen::Screen screen(
         next.columns, next.rows,
         depth == ColourDepth::true_colour ? termscreen::Inks::rgb : termscreen::Inks::palette);
+    // The cells `shown` left there, as drawn whole.
     if (shown.columns == next.columns && shown.rows == next.rows) {
-        for (int row = 0; row < shown.rows; ++row) {
-            for (int column = 0; column < shown.columns; ++column) {
-                screen.set(column, row, shown.upper(column, row), shown.lower(column, row));
-            }
-        }
+        screen.write(host::paint_cells({}, shown, depth));
     }
     screen.write(host::paint_cells(shown, next, depth));
     if (!screen.error().empty()) return screen.error();
     for (int row = 0; row < next.rows; ++row) {
         for (int column = 0; column < next.columns; ++column) {
-            if (screen.upper(column, row) != next.upper(column, row) ||
-                screen.lower(column, row) != next.lower(column, row)) {
-                return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+            for (int quadrant = 0; quadrant < 4; ++quadrant) {
+                if (screen.quadrant(column, row, quadrant) !=
+                    next.quadrant(column, row, quadrant)) {
+                    return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+                }
             }
         }
     }
@@ -78,12 +77,24 @@ TEST(CellPainting, TheTerminalShowsExactlyTheNextPicture) {
             const auto colour = [&] { return d.colours[random() % d.colours.size()]; };
             std::vector<uint32_t> inks(2 * static_cast<size_t>(columns * rows));
             for (uint32_t& ink : inks) ink = colour();
-            const CellGrid shown = grid_of(columns, rows, inks);
+            // Cells split into halves, or (every other round) into quadrants of any shape.
+            std::vector<uint8_t> shapes;
+            if (round % 2 == 1) {
+                for (int i = 0; i < columns * rows; ++i) {
+                    shapes.push_back(static_cast<uint8_t>(random() % 16));
+                }
+            }
+            CellGrid shown = grid_of(columns, rows, inks);
+            shown.shapes = shapes;
             const unsigned changed_in_8 = 1 + random() % 8;
             for (uint32_t& ink : inks) {
                 if (random() % 8 < changed_in_8) ink = colour();
             }
-            const CellGrid next = grid_of(columns, rows, inks);
+            for (uint8_t& shape : shapes) {
+                if (random() % 8 < changed_in_8) shape = static_cast<uint8_t>(random() % 16);
+            }
+            CellGrid next = grid_of(columns, rows, inks);
+            next.shapes = shapes;
             ASSERT_EQ(mismatch(shown, next, d.depth), "") << "round " << round;
             ASSERT_EQ(mismatch({}, next, d.depth), "") << "round " << round << ", all drawn";
             EXPECT_EQ(host::paint_cells(next, next, d.depth), "\x1b[?2026h\x1b[?2026l");

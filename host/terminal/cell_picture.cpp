@@ -65,6 +65,64 @@ uint32_t ink_of(ColourDepth depth, uint32_t rgb) {
     return nearest_16(r, g, b);
 }
 
+// A colour in 8-bit components, as summed and compared here.
+struct Rgb {
+    uint32_t red = 0, green = 0, blue = 0;
+    uint32_t packed() const { return red << 16 | green << 8 | blue; }
+    int distance(const Rgb& other) const {
+        return std::abs(static_cast<int>(red) - static_cast<int>(other.red)) +
+               std::abs(static_cast<int>(green) - static_cast<int>(other.green)) +
+               std::abs(static_cast<int>(blue) - static_cast<int>(other.blue));
+    }
+};
+
+// A cell's two colours and which quadrants show the first (CellGrid::shapes).
+struct Split {
+    Rgb upper, lower;
+    uint8_t shape = CellGrid::upper_half;
+};
+
+Rgb mean_of(const std::array<Rgb, 4>& parts, uint8_t chosen) {
+    Rgb sum;
+    uint32_t count = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if ((chosen >> i & 1) == 0) continue;
+        sum.red += parts[i].red;
+        sum.green += parts[i].green;
+        sum.blue += parts[i].blue;
+        ++count;
+    }
+    return {(sum.red + count / 2) / count, (sum.green + count / 2) / count,
+            (sum.blue + count / 2) / count};
+}
+
+// The split of the four quadrants' colours into two that keeps them nearest: the halves
+// first, so that a cell of two halves (or one colour) is drawn as halves.
+Split best_split(const std::array<Rgb, 4>& parts) {
+    const auto same = [](const Rgb& a, const Rgb& b) { return a.packed() == b.packed(); };
+    if (same(parts[0], parts[1]) && same(parts[2], parts[3])) return {parts[0], parts[2]};
+    Split best;
+    int best_error = INT_MAX;
+    // Every split with the upper left quadrant in the first part, the halves first; 15 is one
+    // colour for all.
+    for (const int bits : {3, 15, 5, 1, 7, 9, 11, 13}) {
+        const auto shape = static_cast<uint8_t>(bits);
+        Split split{mean_of(parts, shape), shape == 15 ? Rgb{} : mean_of(parts, 15 & ~shape),
+                    shape};
+        if (shape == 15) split.lower = split.upper;
+        int error = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            error += parts[i].distance((shape >> i & 1) != 0 ? split.upper : split.lower);
+        }
+        if (error < best_error) {
+            best = split;
+            best_error = error;
+        }
+    }
+    if (best.shape == 15) best.shape = CellGrid::upper_half;
+    return best;
+}
+
 }  // namespace
 
 ColourDepth colour_depth_from(const char* colorterm, const char* term) {
@@ -183,34 +241,64 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     const std::vector<int> xs = edges(used_columns, width);
     const std::vector<int> ys = edges(used_half_rows, height);
 
-    // Each half cell shows the mean of its part of the picture: of the colours a half cell can
-    // show, the nearest to what it covers (an area of one colour in that colour alone).
+    // Each quadrant's mean (both halves of a half cell the same where it is one pixel wide,
+    // or where the depth has no quadrants), then the two inks nearest to them.
+    const bool quadrants = depth != ColourDepth::palette_16;
     const auto line_start = [&frame](int y) {
         return static_cast<size_t>(frame.lines_doubled ? 2 * y : y) *
                static_cast<size_t>(frame.width);
     };
-    std::unordered_map<uint32_t, uint32_t> ink_of_mean;  // in 256 or 16 colours, found once
-    for (int hy = 0; hy < used_half_rows; ++hy) {
-        const auto row = static_cast<size_t>(hy);
-        for (int hx = 0; hx < used_columns; ++hx) {
-            const auto column = static_cast<size_t>(hx);
-            const int x0 = xs[column], x1 = xs[column + 1];
-            uint32_t sum[3] = {};
-            for (int y = ys[row]; y < ys[row + 1]; ++y) {
-                const uint8_t* line = &frame.pixels[line_start(y)];
-                for (int x = x0; x < x1; ++x) {
-                    const uint32_t colour = colours[line[x]];
-                    sum[0] += colour >> 16;
-                    sum[1] += colour >> 8 & 0xFF;
-                    sum[2] += colour & 0xFF;
-                }
+    const auto mean = [&](int x0, int x1, int y0, int y1) {
+        uint32_t sum[3] = {};
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* line = &frame.pixels[line_start(y)];
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t colour = colours[line[x]];
+                sum[0] += colour >> 16;
+                sum[1] += colour >> 8 & 0xFF;
+                sum[2] += colour & 0xFF;
             }
-            const auto count = static_cast<uint32_t>((x1 - x0) * (ys[row + 1] - ys[row]));
-            const uint32_t mean = (sum[0] + count / 2) / count << 16 |
-                                  (sum[1] + count / 2) / count << 8 | (sum[2] + count / 2) / count;
-            const auto [known, added] = ink_of_mean.try_emplace(mean, 0);
-            if (added) known->second = ink_of(depth, mean);
-            grid.inks[grid.index(left + hx, top + hy)] = known->second;
+        }
+        const auto count = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+        return Rgb{(sum[0] + count / 2) / count, (sum[1] + count / 2) / count,
+                   (sum[2] + count / 2) / count};
+    };
+    std::unordered_map<uint32_t, uint32_t> ink_of_mean;  // in 256 or 16 colours, found once
+    const auto ink = [&](const Rgb& colour) {
+        const uint32_t rgb = colour.packed();
+        const auto [known, added] = ink_of_mean.try_emplace(rgb, 0);
+        if (added) known->second = ink_of(depth, rgb);
+        return known->second;
+    };
+    if (!quadrants) {
+        grid.shapes.clear();
+    } else {
+        grid.shapes.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows),
+                           CellGrid::upper_half);
+    }
+    // The cells' rows the picture's half rows lie in (it may start in a cell's lower half).
+    for (int row = top / 2; row <= (top + used_half_rows - 1) / 2; ++row) {
+        for (int hx = 0; hx < used_columns; ++hx) {
+            const int x0 = xs[static_cast<size_t>(hx)], x1 = xs[static_cast<size_t>(hx) + 1];
+            const int middle = quadrants && x1 - x0 >= 2 ? (x0 + x1) / 2 : x1;
+            // Upper left, upper right, lower left, lower right; black beyond the picture.
+            std::array<Rgb, 4> parts{};
+            for (int half = 0; half < 2; ++half) {
+                const int picture_row = 2 * row + half - top;
+                if (picture_row < 0 || picture_row >= used_half_rows) continue;
+                const int y0 = ys[static_cast<size_t>(picture_row)];
+                const int y1 = ys[static_cast<size_t>(picture_row) + 1];
+                parts[static_cast<size_t>(2 * half)] = mean(x0, middle, y0, y1);
+                parts[static_cast<size_t>(2 * half + 1)] =
+                    middle < x1 ? mean(middle, x1, y0, y1) : parts[static_cast<size_t>(2 * half)];
+            }
+            const Split split = best_split(parts);
+            grid.inks[grid.index(left + hx, 2 * row)] = ink(split.upper);
+            grid.inks[grid.index(left + hx, 2 * row + 1)] = ink(split.lower);
+            if (quadrants) {
+                grid.shapes[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) +
+                            static_cast<size_t>(left + hx)] = split.shape;
+            }
         }
     }
     return grid;

@@ -31,9 +31,13 @@ uint32_t black_ink(ColourDepth depth);
 
 struct CellGrid {
     int columns = 0, rows = 0;
-    // One ink per half cell, row-major over columns x (2 * rows): 0xRRGGBB in true colour,
-    // a palette number in 256 or 16 colours.
+    // Two inks a cell, row-major over columns x (2 * rows), the upper and the lower: 0xRRGGBB
+    // in true colour, a palette number in 256 or 16 colours.
     std::vector<uint32_t> inks;
+    // Which quadrants of each cell show its upper ink, the rest its lower one (1 upper left,
+    // 2 upper right, 4 lower left, 8 lower right); empty where every cell is split into its
+    // upper and lower halves.
+    std::vector<uint8_t> shapes;
     // Where the grid lies on the screen: the cells the screen has beyond it on each side, all
     // black (0: the grid reaches that edge).
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -41,11 +45,21 @@ struct CellGrid {
     int rows_below_picture = 0;
 
     bool fills_screen() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+    // The ink of quadrant `quadrant` (0 upper left, 1 upper right, 2 lower left, 3 lower right).
+    uint32_t quadrant(int column, int row, int quadrant) const {
+        return (shape(column, row) >> quadrant & 1) != 0 ? upper(column, row) : lower(column, row);
+    }
     bool same_place(const CellGrid& other) const {
         return columns == other.columns && rows == other.rows && left == other.left &&
                top == other.top && right == other.right && bottom == other.bottom;
     }
 
+    static constexpr uint8_t upper_half = 3;
+    uint8_t shape(int column, int row) const {
+        return shapes.empty() ? upper_half
+                              : shapes[static_cast<size_t>(row) * static_cast<size_t>(columns) +
+                                       static_cast<size_t>(column)];
+    }
     uint32_t upper(int column, int row) const { return inks[index(column, 2 * row)]; }
     uint32_t lower(int column, int row) const { return inks[index(column, 2 * row + 1)]; }
     size_t index(int column, int half_row) const {
@@ -57,9 +71,10 @@ struct CellGrid {
 // Fits the frame's picture into a screen of columns x rows cells, centred on black. The grid
 // has no more cells than the picture has pixels, whatever the screen's size: a picture pixel
 // takes one half cell at most, and a screen bigger than that holds the grid in its middle.
-// Each half cell shows the mean of the area of the picture it covers, as near as the depth's
-// colours come: an area of one colour in that colour alone, a line thinner than a half cell in
-// its share of the area.
+// Each cell shows the area of the picture it covers in two inks, over its halves or its
+// quadrants, as near to the means of the quadrants' areas as two colours come (in 16 colours,
+// whose consoles' fonts may lack quadrants, over its halves only): an area of one colour in that
+// colour alone, a line thinner than a quadrant in its share of the area.
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth);
 
 }  // namespace host

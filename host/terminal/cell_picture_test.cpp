@@ -31,10 +31,10 @@ TEST(CellPicture, BlockLayoutLandsOnEightyByTwentyFiveCells) {
     }
 }
 
-// A half cell shows the mean of its part of the picture, the colour nearest to it: an area of
-// one colour in that colour alone, whatever lies around it, and a line thinner than a half cell
-// in its share of the area.
-TEST(CellPicture, AHalfCellShowsTheMeanOfItsPart) {
+// A cell shows its part of the picture in the two colours nearest to its quadrants' means,
+// split as they are: an area of one colour in that colour alone, an edge through the middle of
+// cells as quadrants, a corner as the share of it, a line thinner than a quadrant in its share.
+TEST(CellPicture, ACellShowsItsQuadrantsMeansInTwoColours) {
     auto frame = std::make_unique<pc::Frame>();
     frame->width = 320;
     frame->height = 200;
@@ -42,25 +42,33 @@ TEST(CellPicture, AHalfCellShowsTheMeanOfItsPart) {
     frame->pixels.fill(0);
     frame->dac[4] = {42, 0, 0};  // red, 170
     frame->dac[7] = {42, 42, 42};
-    // A red square from 10, 10 to 50, 50; half cells are 4 x 4 pixels.
+    // A red square from 10, 10 to 50, 50; cells are 4 x 8 pixels, quadrants 2 x 4.
     for (int y = 10; y < 50; ++y) {
         for (int x = 10; x < 50; ++x) frame->pixels[static_cast<size_t>(y * 320 + x)] = 4;
     }
-    // A grey line one pixel high across the top of half row 30 (picture line 120).
+    // A grey line one pixel high across the top of cell row 15 (picture line 120).
     for (int x = 0; x < 320; ++x) frame->pixels[static_cast<size_t>(120 * 320 + x)] = 7;
+    const auto quadrants = [](const host::CellGrid& grid, int column, int row) {
+        return std::vector<uint32_t>{grid.quadrant(column, row, 0), grid.quadrant(column, row, 1),
+                                     grid.quadrant(column, row, 2), grid.quadrant(column, row, 3)};
+    };
     const host::CellGrid grid = host::sample_cells(*frame, 80, 25, ColourDepth::true_colour);
-    // Cells of 4 x 8 pixels: those from 12, 16 to 48, 48 lie inside the square.
     for (int row = 2; row < 6; ++row) {
         for (int column = 3; column < 12; ++column) {
-            ASSERT_EQ(grid.upper(column, row), 0xAA0000u) << column << ", " << row;
-            ASSERT_EQ(grid.lower(column, row), 0xAA0000u) << column << ", " << row;
+            ASSERT_EQ(quadrants(grid, column, row), std::vector<uint32_t>(4, 0xAA0000u))
+                << column << ", " << row;
         }
     }
-    // Half of the half cell at the square's corner (8, 8 to 12, 12: from 10, 10 on) is red.
-    EXPECT_EQ(grid.upper(2, 1), 0x2B0000u) << "a quarter of it";
-    EXPECT_EQ(grid.lower(2, 2), 0x550000u) << "half of it";
-    EXPECT_EQ(grid.upper(40, 15), 0x2B2B2Bu) << "a quarter of it grey";
-    EXPECT_EQ(grid.lower(40, 15), 0u);
+    // The left edge, x = 10, down the middle of column 2.
+    EXPECT_EQ(quadrants(grid, 2, 3), (std::vector<uint32_t>{0, 0xAA0000u, 0, 0xAA0000u}));
+    // The corner: red in half of the upper right quadrant and all of the lower right one, drawn
+    // as their mean (0x80 of 0x55 and 0xAA) beside black.
+    EXPECT_EQ(quadrants(grid, 2, 1), (std::vector<uint32_t>{0, 0x800000u, 0, 0x800000u}));
+    EXPECT_EQ(quadrants(grid, 40, 15), (std::vector<uint32_t>{0x2B2B2Bu, 0x2B2B2Bu, 0, 0}))
+        << "a quarter of the upper half grey";
+    // Sixteen colours, for a console whose font may lack quadrants: halves only.
+    const host::CellGrid console = host::sample_cells(*frame, 80, 25, ColourDepth::palette_16);
+    EXPECT_TRUE(console.shapes.empty());
 }
 
 TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {

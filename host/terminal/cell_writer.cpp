@@ -47,7 +47,8 @@ const ColourCodes::Codes& ColourCodes::of(uint32_t ink) {
     return known;
 }
 
-void CellWriter::draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t lower) {
+void CellWriter::draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t lower,
+                      uint8_t shape) {
     column += left_;
     row += top_;
     const Cursor to{row, column};
@@ -62,7 +63,7 @@ void CellWriter::draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t
         if (new_background) out_ += codes_.background(pen.background).text();
         out_ += 'm';
     }
-    out_ += glyph_bytes(glyph);
+    out_ += glyph_bytes(glyph, shape);
     pen_ = pen;
     // Autowrap is off: after the last column the cursor waits at the edge, where terminals do
     // not agree on its column.

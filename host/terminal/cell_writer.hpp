@@ -25,7 +25,8 @@ struct Pen {
 };
 
 // Upper half block: foreground over background; lower half block: background over foreground;
-// full block: foreground only; space: background only.
+// full block: foreground only; space: background only. In a cell split otherwise, the "upper"
+// glyph covers the quadrants of the upper ink, the "lower" one the others.
 enum class Glyph : uint8_t { upper_half, lower_half, space, full_block };
 
 // The glyphs that can show `upper` over `lower`, the likeliest to be cheapest first.
@@ -53,14 +54,33 @@ inline Pen pen_for(Glyph glyph, uint32_t upper, uint32_t lower, Pen pen) {
     return {pen.foreground, upper};
 }
 
-inline std::string_view glyph_bytes(Glyph glyph) {
+// The glyph's bytes for a cell of `shape` (CellGrid::shape): an upper or lower "half" is the
+// block or quadrant character that covers the shape's quadrants or the others.
+inline std::string_view glyph_bytes(Glyph glyph, uint8_t shape = CellGrid::upper_half) {
+    // The block and quadrant characters by the quadrants they cover (see CellGrid::shapes).
+    static constexpr std::string_view covering[16] = {" ",
+                                                      "\xe2\x96\x98",
+                                                      "\xe2\x96\x9d",
+                                                      "\xe2\x96\x80",
+                                                      "\xe2\x96\x96",
+                                                      "\xe2\x96\x8c",
+                                                      "\xe2\x96\x9e",
+                                                      "\xe2\x96\x9b",
+                                                      "\xe2\x96\x97",
+                                                      "\xe2\x96\x9a",
+                                                      "\xe2\x96\x90",
+                                                      "\xe2\x96\x9c",
+                                                      "\xe2\x96\x84",
+                                                      "\xe2\x96\x99",
+                                                      "\xe2\x96\x9f",
+                                                      "\xe2\x96\x88"};
     switch (glyph) {
         case Glyph::upper_half:
-            return "\xe2\x96\x80";
+            return covering[shape & 15];
         case Glyph::lower_half:
-            return "\xe2\x96\x84";
+            return covering[~shape & 15];
         case Glyph::full_block:
-            return "\xe2\x96\x88";
+            return covering[15];
         case Glyph::space:
             break;
     }
@@ -121,7 +141,7 @@ class CellWriter {
           codes_(depth) {}
 
     // Draws (column, row) with `glyph`, after moving there if the cursor is elsewhere.
-    void draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t lower);
+    void draw(int column, int row, Glyph glyph, uint32_t upper, uint32_t lower, uint8_t shape);
     // The whole screen in `ink` (terminals erase in the background colour).
     void erase(uint32_t ink);
 

@@ -127,8 +127,10 @@ Result ours(const pc::Frame& frame, const Rgb& picture, int columns, int rows) {
     drawn.pixels.resize(static_cast<size_t>(drawn.width * drawn.height));
     for (int y = 0; y < drawn.height; ++y) {
         for (int x = 0; x < drawn.width; ++x) {
+            const int half_row = top + y / half_height;
             drawn.pixels[static_cast<size_t>(y * drawn.width + x)] =
-                grid.inks[grid.index(left + x / cell_width, top + y / half_height)];
+                grid.quadrant(left + x / cell_width, half_row / 2,
+                              half_row % 2 * 2 + (x % cell_width >= cell_width / 2 ? 1 : 0));
         }
     }
     result.error = mean_error(drawn, reduced(picture, drawn.width, drawn.height));
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
                 std::printf("%s %3d x %2d %-28s error %.4f  %7.2f ms  %7zu bytes\n", argv[i],
                             columns, rows, who, r.error, r.cpu, r.bytes);
             };
-            print("ours (half cells)", ours(*frame, picture, columns, rows));
+            print("ours", ours(*frame, picture, columns, rows));
             const auto blocks = static_cast<ChafaSymbolTags>(
                 CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF);
             print("chafa half blocks", by_chafa(picture, grid.columns, grid.rows, blocks));

@@ -1,12 +1,12 @@
 #pragma once
-// A terminal's screen read back as the terminal host's cells: each cell's upper and lower
-// colour. The unit tests play the bytes the host writes onto it; the tmux tests read what a pane
-// shows (capture-pane -e -N). It takes what those bytes may hold and nothing more: cursor
-// movements, carriage returns and line feeds, SGR colours, the erase of the whole screen (in
-// the background colour), and the four glyphs cells are drawn with (upper and lower half block,
-// full block, space). Anything else, a movement off the screen, a relative one from a column
-// that is not known, or a line feed that would scroll, is an error: the screen stops there and
-// says why.
+// A terminal's screen read back as the terminal host's cells: each cell's four quadrants'
+// colours (upper left, upper right, lower left, lower right). The unit tests play the bytes the
+// host writes onto it; the tmux tests read what a pane shows (capture-pane -e -N). It takes what
+// those bytes may hold and nothing more: cursor movements, carriage returns and line feeds, SGR
+// colours, the erase of the whole screen (in the background colour), and the glyphs cells are drawn
+// with (space, full block, the half blocks and the quadrants). Anything else, a movement off the
+// screen, a relative one from a column that is not known, or a line feed that would scroll, is an
+// error: the screen stops there and says why.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +30,7 @@ class Screen {
         : columns_(columns),
           rows_(rows),
           inks_(inks),
-          cells_(2 * static_cast<size_t>(columns) * static_cast<size_t>(rows), unknown) {}
+          cells_(4 * static_cast<size_t>(columns) * static_cast<size_t>(rows), unknown) {}
 
     // A pane's captured lines, each from the first column of the next row on, the colours
     // carrying on from one line to the next as the capture writes them. Lines beyond `rows`
@@ -49,12 +49,19 @@ class Screen {
         return screen;
     }
 
+    // The cell's upper quadrants in `upper`, its lower ones in `lower`.
     void set(int column, int row, uint32_t upper, uint32_t lower) {
-        cells_[at(column, row)] = upper;
-        cells_[at(column, row) + 1] = lower;
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            cells_[at(column, row) + static_cast<size_t>(quadrant)] = quadrant < 2 ? upper : lower;
+        }
     }
-    uint32_t upper(int column, int row) const { return cells_[at(column, row)]; }
-    uint32_t lower(int column, int row) const { return cells_[at(column, row) + 1]; }
+    // Quadrant 0 upper left, 1 upper right, 2 lower left, 3 lower right.
+    uint32_t quadrant(int column, int row, int quadrant) const {
+        return cells_[at(column, row) + static_cast<size_t>(quadrant)];
+    }
+    // The upper and lower halves, by their left quadrants.
+    uint32_t upper(int column, int row) const { return quadrant(column, row, 0); }
+    uint32_t lower(int column, int row) const { return quadrant(column, row, 2); }
     const std::string& error() const { return error_; }
 
     // Every cell drawn in known colours, and nothing wrong on the way.
@@ -86,7 +93,7 @@ class Screen {
                         i += glyph.bytes.size();
                         break;
                     }
-                    if (&glyph == &glyphs[3]) fail("a byte that is no glyph");
+                    if (&glyph == &glyphs[15]) fail("a byte that is no glyph");
                 }
                 continue;
             }
@@ -97,15 +104,16 @@ class Screen {
   private:
     struct Glyph {
         std::string_view bytes;
-        bool upper_is_foreground, lower_is_foreground;
+        int foreground;  // the quadrants drawn in the foreground: 1, 2, 4, 8 as numbered above
     };
-    static constexpr Glyph glyphs[4] = {{"\xe2\x96\x80", true, false},
-                                        {"\xe2\x96\x84", false, true},
-                                        {"\xe2\x96\x88", true, true},
-                                        {" ", false, false}};
+    static constexpr Glyph glyphs[16] = {
+        {"\xe2\x96\x80", 3}, {"\xe2\x96\x84", 12}, {"\xe2\x96\x88", 15}, {" ", 0},
+        {"\xe2\x96\x98", 1}, {"\xe2\x96\x9d", 2},  {"\xe2\x96\x96", 4},  {"\xe2\x96\x97", 8},
+        {"\xe2\x96\x8c", 5}, {"\xe2\x96\x90", 10}, {"\xe2\x96\x9e", 6},  {"\xe2\x96\x9a", 9},
+        {"\xe2\x96\x9b", 7}, {"\xe2\x96\x9c", 11}, {"\xe2\x96\x99", 13}, {"\xe2\x96\x9f", 14}};
 
     size_t at(int column, int row) const {
-        return 2 * (static_cast<size_t>(row) * static_cast<size_t>(columns_) +
+        return 4 * (static_cast<size_t>(row) * static_cast<size_t>(columns_) +
                     static_cast<size_t>(column));
     }
     void fail(const std::string& why) {
@@ -117,8 +125,10 @@ class Screen {
 
     void draw(const Glyph& glyph) {
         if (row_ < 0 || column_ < 0) return fail("a glyph where the cursor is not known");
-        set(column_, row_, glyph.upper_is_foreground ? foreground_ : background_,
-            glyph.lower_is_foreground ? foreground_ : background_);
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            cells_[at(column_, row_) + static_cast<size_t>(quadrant)] =
+                (glyph.foreground >> quadrant & 1) != 0 ? foreground_ : background_;
+        }
         column_ = column_ + 1 < columns_ ? column_ + 1 : -1;
     }
 
@@ -234,7 +244,7 @@ class Screen {
 
     int columns_, rows_;
     Inks inks_;
-    std::vector<uint32_t> cells_;  // upper and lower ink of each cell, row by row
+    std::vector<uint32_t> cells_;  // the four quadrants' inks of each cell, row by row
     int row_ = -1, column_ = -1;   // the cursor, -1 where not known
     uint32_t foreground_ = unknown, background_ = unknown;
     std::string error_;
