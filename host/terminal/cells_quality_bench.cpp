@@ -110,18 +110,31 @@ struct Result {
     size_t bytes = 0;
 };
 
+// The half cells the picture covers, as the host lays them out: equal steps across and down,
+// centred in the grid.
+struct Used {
+    int columns = 0, halves = 0, left = 0, top = 0;
+};
+
+Used used_by(const Rgb& picture, const host::CellGrid& grid) {
+    const double step = std::max(static_cast<double>(picture.width) / grid.columns,
+                                 static_cast<double>(picture.height) / (2 * grid.rows));
+    Used used;
+    used.columns = std::min(grid.columns, static_cast<int>(picture.width / step));
+    used.halves = std::min(2 * grid.rows, static_cast<int>(picture.height / step));
+    used.left = (grid.columns - used.columns) / 2;
+    used.top = (2 * grid.rows - used.halves) / 2;
+    return used;
+}
+
 Result ours(const pc::Frame& frame, const Rgb& picture, int columns, int rows) {
     const double start = cpu_ms();
     const host::CellGrid grid = sample_cells(frame, columns, rows, host::ColourDepth::true_colour);
     const std::string sent = paint_cells({}, grid, host::ColourDepth::true_colour);
     Result result{0, cpu_ms() - start, sent.size()};
-    // The half cells the picture covers, as the host lays them out: equal steps across and
-    // down, centred in the grid.
-    const double step = std::max(static_cast<double>(picture.width) / grid.columns,
-                                 static_cast<double>(picture.height) / (2 * grid.rows));
-    const int used_columns = std::min(grid.columns, static_cast<int>(picture.width / step));
-    const int used_halves = std::min(2 * grid.rows, static_cast<int>(picture.height / step));
-    const int left = (grid.columns - used_columns) / 2, top = (2 * grid.rows - used_halves) / 2;
+    const Used used = used_by(picture, grid);
+    const int used_columns = used.columns, used_halves = used.halves;
+    const int left = used.left, top = used.top;
     constexpr int half_height = cell_height / 2;
     Rgb drawn{used_columns * cell_width, used_halves * half_height, {}};
     drawn.pixels.resize(static_cast<size_t>(drawn.width * drawn.height));
@@ -203,9 +216,10 @@ int main(int argc, char** argv) {
                              static_cast<uint8_t>(colour[2] >> 2)};
         }
         for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
-            // The cells ours fills, for chafa too.
-            const host::CellGrid grid =
-                sample_cells(*frame, columns, rows, host::ColourDepth::true_colour);
+            // As many cells as ours fills, for chafa too.
+            const Used used = used_by(
+                picture, sample_cells(*frame, columns, rows, host::ColourDepth::true_colour));
+            const struct { int columns, rows; } grid{used.columns, (used.halves + 1) / 2};
             const auto print = [&](const char* who, const Result& r) {
                 std::printf("%s %3d x %2d %-28s error %.4f  %7.2f ms  %7zu bytes\n", argv[i],
                             columns, rows, who, r.error, r.cpu, r.bytes);
