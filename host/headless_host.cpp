@@ -1,4 +1,6 @@
 // Nothing shown, nothing waited for: the emulated clock jumps to each edge a program polls for.
+#include <utility>
+
 #include "host/host_base.hpp"
 #include "host/key_codes.hpp"
 
@@ -25,6 +27,20 @@ class HeadlessHost final : public HostBase {
     void service(uint64_t now_ns) override { take_turn(now_ns, Turn::service); }
     void wait_until(uint64_t until_ns) override { take_turn(until_ns, Turn::wait); }
     void idle(uint64_t now_ns) override { take_turn(now_ns, Turn::idle); }
+    // Nothing pauses here, but a replay's step ends at its refresh, where the live run stood
+    // paused again: what the pause met there (an end) is met there too.
+    void frame_ready(const pc::Frame& frame, uint64_t now_ns) override {
+        HostBase::frame_ready(frame, now_ns);
+        if (std::exchange(stepping_, false)) replay_turn(Turn::refresh);
+    }
+
+  protected:
+    void carry_out(const ReplayEvent& event) override {
+        if (event.action == ReplayAction::pause) paused_ = true;
+        if (event.action == ReplayAction::resume) paused_ = false;
+        if (event.action == ReplayAction::step) stepping_ = paused_;
+        HostBase::carry_out(event);
+    }
 
   private:
     void take_turn(uint64_t now_ns, Turn turn) {
@@ -37,6 +53,8 @@ class HeadlessHost final : public HostBase {
     }
 
     bool esc_due_ = false;
+    bool paused_ = false;    // where a replay's live run stood paused
+    bool stepping_ = false;  // ... and went one refresh forward
 };
 
 }  // namespace

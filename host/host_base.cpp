@@ -113,6 +113,8 @@ bool may_happen(ReplayAction action, HostBase::Turn turn) {
             return turn == HostBase::Turn::service;
         case ReplayAction::clock:
             return turn == HostBase::Turn::service || turn == HostBase::Turn::idle;
+        case ReplayAction::stepped:
+            return turn == HostBase::Turn::refresh;
         default:
             return true;
     }
@@ -143,6 +145,7 @@ void HostBase::carry_out(const ReplayEvent& event) {
             throw pc::ProgramEnd{static_cast<uint8_t>(event.value)};
         case ReplayAction::pause:
         case ReplayAction::step:
+        case ReplayAction::stepped:
         case ReplayAction::resume:
             return;
     }

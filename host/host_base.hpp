@@ -37,8 +37,9 @@ class HostBase : public Host {
 
     // Where in the run a host's turn is, which decides what a replay's events may do there: the
     // speed changes at a service turn, the clock moves at a service or an idle turn (where the
-    // live run moved it), the pause's events and an end at any turn.
-    enum class Turn : uint8_t { service, wait, idle, paused };
+    // live run moved it), a step's refresh is met at the refresh (where the run pauses again),
+    // the pause's other events and an end at any turn.
+    enum class Turn : uint8_t { service, wait, idle, paused, refresh };
 
   protected:
     // The machine speed without DOSVGA_SPEED: as fast as the host computes, where nobody

@@ -106,6 +106,9 @@ void RealTimeHost::carry_out(const ReplayEvent& event) {
         case ReplayAction::step:
             if (control_.paused()) use_request(SpeedRequest::one_refresh, event.value);
             return;
+        case ReplayAction::stepped:
+            keep(ReplayAction::stepped);
+            return;
         case ReplayAction::resume:
             if (control_.pause_held()) use_request(SpeedRequest::pause_or_resume, event.value);
             return;
@@ -175,6 +178,11 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     if (control_.stepping()) {
         control_.refresh_done();
         pause_mark_ = clock_now();
+        if (replaying()) {
+            replay_turn(Turn::refresh);
+        } else {
+            keep(ReplayAction::stepped);
+        }
         stay_while_paused();
     }
 }

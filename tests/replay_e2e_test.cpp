@@ -89,6 +89,18 @@ Kept given_again(const std::string& program, const std::string& replay, const st
                                                          {"DOSVGA_SHOT", files.shot}}));
 }
 
+// The kept run `replay` given again in the window, its recording and shot into `files`.
+testsupport::Process replay_in_window(const std::string& program,
+                                      const e2e::VirtualDisplay& display, const std::string& replay,
+                                      const Files& files) {
+    return testsupport::Process(testsupport::installed_path(program),
+                                {{"DOSVGA_HOST", "window"},
+                                 {"DISPLAY", display.name()},
+                                 {"DOSVGA_REPLAY", replay},
+                                 {"DOSVGA_RECORD", files.recording},
+                                 {"DOSVGA_SHOT", files.shot}});
+}
+
 void a_moment() {
     std::this_thread::sleep_for(milliseconds(std::uniform_int_distribution(150, 700)(chance())));
 }
@@ -203,6 +215,30 @@ TEST(Replay, AnEscAfterTheLastReadKeepsTheReplaysEndFromBeingHeldToo) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
 }
 
+// Closed while it stood paused after a step, a run ended at that step's refresh; so does its
+// replay, headless (which does not pause) too.
+TEST(Replay, ARunClosedAfterAStepEndsAgainAtThatRefresh) {
+    e2e::VirtualDisplay display(1280, 1024);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    const Files files("stepped");
+    testsupport::Process live = in_window("firead", display, files);
+    const std::string id = e2e::await_window(display.name(), "^firead: speed 200$");
+    ASSERT_FALSE(id.empty()) << "no window";
+    a_moment();
+    e2e::type_into(display.name(), id, "Pause");
+    ASSERT_FALSE(e2e::await_window(display.name(), "^firead: paused").empty());
+    e2e::type_into(display.name(), id, "ctrl+F10");
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(e2e::ask_to_close(display.name(), id));
+    const Kept kept = files.kept(live.wait(std::chrono::seconds(10)));
+    ASSERT_EQ(kept.run.exit_code, 130) << kept.run.err;
+    EXPECT_NE(testsupport::file_contents(files.replay).find(" stepped\n"), std::string::npos);
+    expect_same(kept, given_again("firead", files.replay, "stepped-again"));
+    const Files shown("stepped-shown");
+    testsupport::Process replayed = replay_in_window("firead", display, files.replay, shown);
+    expect_same(kept, shown.kept(replayed.wait(std::chrono::seconds(10))));
+}
+
 void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -238,12 +274,7 @@ TEST(Replay, AReplayInTheWindowIgnoresLiveKeysAndEndsWhenClosed) {
     }
     const Kept kept_run = live.kept(kept.wait(std::chrono::seconds(30)));
     const Files shown("kept-shown");
-    testsupport::Process replayed(testsupport::installed_path("sinetrail"),
-                                  {{"DOSVGA_HOST", "window"},
-                                   {"DISPLAY", display.name()},
-                                   {"DOSVGA_REPLAY", live.replay},
-                                   {"DOSVGA_RECORD", shown.recording},
-                                   {"DOSVGA_SHOT", shown.shot}});
+    testsupport::Process replayed = replay_in_window("sinetrail", display, live.replay, shown);
     expect_same(kept_run, shown.kept(replayed.wait(std::chrono::seconds(30))));
 }
 
@@ -290,10 +321,11 @@ TEST(Replay, AMalformedReplayIsRefusedInOneLine) {
         {"speed 200\nat 90 pause\nat 80 resume after 5\n",
          "line 3: \"at 80 resume after 5\" comes before operation 90 of line 2"},
         {"speed 200\nat 90 jump\n",
-         "line 2: \"at 90 jump\" names no event (speed, pause, step, resume, clock or end)"},
+         "line 2: \"at 90 jump\" names no event (speed, pause, step, stepped, resume, clock or "
+         "end)"},
         {"speed 200\nat 90 step\n",
          "line 2: \"at 90 step\" is not an event (speed N, key READ:BYTE, or at OPERATIONS with "
-         "speed N, pause, step after MS, resume after MS, clock NS or end STATUS)"},
+         "speed N, pause, step after MS, stepped, resume after MS, clock NS or end STATUS)"},
         {"speed 200\nat 90 end 300\n", "line 2: \"at 90 end 300\" gives no exit status (0 to 255)"},
         {"speed 200\nat 90 end 130\nkey 3:01\n",
          "line 3: \"key 3:01\" comes after the run's end, on line 2"},

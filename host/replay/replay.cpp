@@ -19,10 +19,11 @@ struct ActionName {
     std::string_view value;  // what follows the name, empty when nothing does
 };
 
-constexpr std::array<ActionName, 6> action_names{{
+constexpr std::array<ActionName, 7> action_names{{
     {ReplayAction::speed, "speed", ""},
     {ReplayAction::pause, "pause", ""},
     {ReplayAction::step, "step", "after"},
+    {ReplayAction::stepped, "stepped", ""},
     {ReplayAction::resume, "resume", "after"},
     {ReplayAction::clock, "clock", ""},
     {ReplayAction::end, "end", ""},
@@ -37,7 +38,9 @@ std::string event_line(const ReplayEvent& event) {
         if (named.action != event.action) continue;
         std::string line = "at " + std::to_string(event.operation) + " " + std::string(named.name);
         if (event.action == ReplayAction::speed) return line + " " + speed_text(event.value);
-        if (event.action == ReplayAction::pause) return line;
+        if (event.action == ReplayAction::pause || event.action == ReplayAction::stepped) {
+            return line;
+        }
         if (!named.value.empty()) line += " " + std::string(named.value);
         return line + " " + std::to_string(event.value);
     }
@@ -110,7 +113,7 @@ class ReplayParser {
     [[noreturn]] void not_an_event(std::string_view line) const {
         refuse(line,
                "is not an event (speed N, key READ:BYTE, or at OPERATIONS with speed N, pause, "
-               "step after MS, resume after MS, clock NS or end STATUS)");
+               "step after MS, stepped, resume after MS, clock NS or end STATUS)");
     }
 
     uint64_t speed_value(std::string_view line, std::string_view text) const {
@@ -168,12 +171,12 @@ class ReplayParser {
             if (candidate.name == words[2]) named = &candidate;
         }
         if (named == nullptr) {
-            refuse(line, "names no event (speed, pause, step, resume, clock or end)");
+            refuse(line, "names no event (speed, pause, step, stepped, resume, clock or end)");
         }
         ReplayEvent event{*operation, named->action, 0};
-        const size_t expected = named->action == ReplayAction::pause ? 3
-                                : named->value.empty()               ? 4
-                                                                     : 5;
+        const bool bare =
+            named->action == ReplayAction::pause || named->action == ReplayAction::stepped;
+        const size_t expected = bare ? 3 : named->value.empty() ? 4 : 5;
         if (words.size() != expected || (expected == 5 && words[3] != named->value)) {
             not_an_event(line);
         }

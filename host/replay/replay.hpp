@@ -13,14 +13,15 @@
 
 namespace host {
 
-enum class ReplayAction : uint8_t { speed, pause, step, resume, clock, end };
+enum class ReplayAction : uint8_t { speed, pause, step, stepped, resume, clock, end };
 
 struct ReplayEvent {
     uint64_t operation;  // the counted operations when it happened
     ReplayAction action;
     // speed: operations per emulated ms (0: as fast as the host computes); step, resume: the
     // milliseconds the run stood paused before it; clock: the emulated time it was moved to, in
-    // ns; end: the exit status. Nothing for pause.
+    // ns; end: the exit status. Nothing for pause, nor for stepped (a step's refresh shown, and
+    // the run paused again).
     uint64_t value = 0;
 
     bool operator==(const ReplayEvent&) const = default;

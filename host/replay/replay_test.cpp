@@ -13,6 +13,7 @@ TEST(Replay, TheTextWrittenIsTakenBackAsKept) {
                       {{120, ReplayAction::speed, 400},
                        {300, ReplayAction::pause},
                        {300, ReplayAction::step, 1500},
+                       {640, ReplayAction::stepped},
                        {650, ReplayAction::resume, 20},
                        {680, ReplayAction::clock, 5'000'000'123},
                        {680, ReplayAction::speed, 0},
@@ -25,6 +26,7 @@ TEST(Replay, TheTextWrittenIsTakenBackAsKept) {
               "key 40:01\n"
               "at 300 pause\n"
               "at 300 step after 1500\n"
+              "at 640 stepped\n"
               "at 650 resume after 20\n"
               "at 680 clock 5000000123\n"
               "at 680 speed max\n"
