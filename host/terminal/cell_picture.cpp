@@ -263,9 +263,15 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
         return Rgb{(sum[0] + count / 2) / count, (sum[1] + count / 2) / count,
                    (sum[2] + count / 2) / count};
     };
-    std::unordered_map<uint32_t, uint32_t> ink_of_mean;  // in 256 or 16 colours, found once
+    // The palette colour nearest to each mean, kept from one refresh to the next (a picture has
+    // a few thousand means at most; a store grown past that starts again).
+    static thread_local std::unordered_map<uint32_t, uint32_t> ink_of_mean;
+    static thread_local ColourDepth ink_depth = ColourDepth::true_colour;
+    if (ink_depth != depth || ink_of_mean.size() > (1u << 16)) ink_of_mean.clear();
+    ink_depth = depth;
     const auto ink = [&](const Rgb& colour) {
         const uint32_t rgb = colour.packed();
+        if (depth == ColourDepth::true_colour) return rgb;
         const auto [known, added] = ink_of_mean.try_emplace(rgb, 0);
         if (added) known->second = ink_of(depth, rgb);
         return known->second;
