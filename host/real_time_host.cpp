@@ -167,6 +167,13 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     if (recording && !key_recording()) show_title();  // it failed, and was noted
     if (now_ns > last_frame_ns_ && last_frame_ns_ != 0) frame_period_ns_ = now_ns - last_frame_ns_;
     last_frame_ns_ = now_ns;
+    // Computed ahead of the wall clock (hold_back lets it lead by up to a refresh), a refresh
+    // waits for its time, so that it shows when it happens. A plain sleep: input, and what it
+    // asks for (a pause, a step), waits for the next turn, where a replay meets it as well.
+    if (machine().speed() != 0 && leads_by_a_refresh()) {
+        const Clock::time_point due = wall_time(now_ns);
+        if (due > clock_now() + not_worth_sleeping) sleep_precisely_until(due);
+    }
     // Refreshes far behind the wall clock are being caught up: only the latest is worth showing.
     if (emulated_time(clock_now()) < now_ns + max_lag_ns &&
         !(latest_ && same_picture(frame, *latest_))) {
@@ -227,7 +234,7 @@ void RealTimeHost::idle(uint64_t now_ns) {
         stay_while_paused();
         return;
     }
-    const uint64_t period = frame_period_ns_ != 0 ? frame_period_ns_ : default_period_ns;
+    const uint64_t period = refresh_period();
     if (scripted_keys_ahead()) {
         // The script counts reads: keep them coming at one burst per refresh.
         wait_for_input(
@@ -308,11 +315,20 @@ void RealTimeHost::sleep_until(Clock::time_point deadline) {
     }
 }
 
-// Computing, with a speed or without: up to max_lag_ns is caught up, the rest let go.
+// Computing, with a speed or without: up to max_lag_ns is caught up, the rest let go. What is
+// computed is seen only at the next refresh or at a wait (which sleeps until its end), so where
+// the host leads by a refresh (frame_ready holding the refresh back to its time) the emulated
+// clock may lead by up to one before it is held back: one wake-up a refresh, not one every
+// emulated millisecond.
 void RealTimeHost::hold_back(uint64_t now_ns) {
     const uint64_t wall_now = emulated_time(clock_now());
     let_lag_go(now_ns, max_lag_ns);
-    if (now_ns > wall_now) sleep_until(wall_time(now_ns));
+    const uint64_t lead_ns = leads_by_a_refresh() ? refresh_period() : 0;
+    if (now_ns > wall_now + lead_ns) sleep_until(wall_time(now_ns));
+}
+
+uint64_t RealTimeHost::refresh_period() const {
+    return frame_period_ns_ != 0 ? frame_period_ns_ : default_period_ns;
 }
 
 void RealTimeHost::keep_up(uint64_t now_ns) {

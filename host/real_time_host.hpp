@@ -81,6 +81,11 @@ class RealTimeHost : public HostBase {
     virtual void sleep_precisely_until(Clock::time_point deadline) {
         std::this_thread::sleep_until(deadline);
     }
+    // Whether the emulated clock may lead the wall clock by up to a refresh while it computes,
+    // each refresh then waiting for its time (a sleep that takes no input): one wake-up a
+    // refresh. The page takes its buttons while it sleeps, where a run's replay could not meet
+    // them, so it keeps to one wake-up every emulated millisecond.
+    virtual bool leads_by_a_refresh() const { return false; }
     // How long before its end a wait for input wakes, to sleep the rest precisely.
     virtual Clock::duration precise_stretch() const { return std::chrono::milliseconds(2); }
 
@@ -106,6 +111,8 @@ class RealTimeHost : public HostBase {
     void hold_back(uint64_t now_ns);
     // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
     void keep_up(uint64_t now_ns);
+    // The time between the last two refreshes; about 70 Hz's until two have been seen.
+    uint64_t refresh_period() const;
     // How far the emulated time `emulated_ns` is behind the wall clock (0 when it is not).
     uint64_t lag_behind(uint64_t emulated_ns) const;
     // Lets all but `kept_ns` of that lag go: the mapping moves on, so that the time lost is

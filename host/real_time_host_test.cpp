@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,9 +26,11 @@ class TestClockHost : public host::RealTimeHost {
 
     Clock::time_point wall = Clock::time_point{} + std::chrono::hours(1);
     Clock::duration slept{};
+    bool leads = false;  // by up to a refresh, as the window does
 
   private:
     void take_input() override {}
+    bool leads_by_a_refresh() const override { return leads; }
     void wait_for_input(Clock::time_point deadline) override { sleep_to(deadline); }
     void show(const pc::Frame&) override {}
     Clock::time_point clock_now() const override { return wall; }
@@ -113,6 +116,68 @@ TEST(RealTimePacing, LeadsStallsAndIdleTurnsMoveTheClocksAsTheyShould) {
         EXPECT_DOUBLE_EQ(in_ms(machine.now_ns()), c.emulated_after_ms);
         EXPECT_DOUBLE_EQ(in_ms(host.emulated_time(host.wall)), c.mapped_ms);
     }
+}
+
+// A host that leads by a refresh sleeps once the lead is more than a refresh (about 14.3 ms), not
+// before: what it computed shows at the next refresh, which waits for its time.
+TEST(RealTimePacing, AHostThatLeadsByARefreshSleepsOnlyBeyondIt) {
+    pc::Machine& machine = pc::the_pc();
+    for (const auto& [emulated_ms, slept_ms] : {std::pair{5.0, 0.0}, std::pair{20.0, 18.0}}) {
+        machine.reset();
+        host::HostSettings settings;
+        settings.speed = 1000;
+        TestClockHost host(settings);
+        host.leads = true;
+        host.start(machine);
+        const Clock::time_point start = host.wall;
+        machine.advance_to(to_ns(emulated_ms));
+        host.wall = start + std::chrono::milliseconds(2);
+        host.service(machine.now_ns());
+        const double slept = std::chrono::duration<double, std::milli>(host.slept).count();
+        EXPECT_DOUBLE_EQ(slept, slept_ms) << emulated_ms;
+    }
+}
+
+// A host on the test's clock that notes, at each refresh it shows, the emulated time the wall
+// clock stands for and the refresh's own.
+class ShowingHost : public TestClockHost {
+  public:
+    using TestClockHost::TestClockHost;
+    struct Shown {
+        uint64_t wall_ns, refresh_ns;
+    };
+    std::vector<Shown> shown;
+
+  private:
+    void show(const pc::Frame&) override {
+        shown.push_back({emulated_time(wall), pc::the_pc().now_ns()});
+    }
+};
+
+// With a speed, a refresh computed ahead of the wall clock is shown at its own time, not when
+// it was computed; one computed behind it is shown at once.
+TEST(RealTimePacing, ARefreshComputedAheadShowsAtItsTime) {
+    pc::Machine& machine = pc::the_pc();
+    machine.reset();
+    host::HostSettings settings;
+    settings.speed = 1000;
+    ShowingHost host(settings);
+    host.leads = true;
+    host.start(machine);
+    machine.set_speed(1000);
+    machine.attach(&host);
+    machine.advance_to(to_ns(20));  // past the first refresh, with the wall clock at 0
+    ASSERT_EQ(host.shown.size(), 1U);
+    EXPECT_GT(host.shown[0].refresh_ns, 0U);
+    EXPECT_EQ(host.shown[0].wall_ns, host.shown[0].refresh_ns);
+    host.wall += std::chrono::milliseconds(100);  // now behind: the next is shown at once
+    const uint64_t behind_ns = host.emulated_time(host.wall);
+    machine.write_byte(0xB800, 0, 'A');  // a picture that differs from the one shown
+    machine.advance_to(to_ns(40));
+    ASSERT_EQ(host.shown.size(), 2U);
+    EXPECT_LT(host.shown[1].refresh_ns, behind_ns);
+    EXPECT_EQ(host.shown[1].wall_ns, behind_ns);
+    machine.attach(nullptr);
 }
 
 // A host on the test's clock whose fourth look at its input while paused finds the key that

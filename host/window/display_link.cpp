@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +26,12 @@ std::string display_name = "the display";
 bool lost = false;
 bool window_destroyed = false;
 unsigned long watched_window = 0;
+// The X connection SDL opened, once watched: its descriptor, and how many events the library
+// holds already read (XEventsQueued with QueuedAlready, which reads nothing).
+Display* x_display = nullptr;
+int x_connection = -1;
+int (*events_queued)(Display*, int) = nullptr;
+constexpr int queued_already = 0;
 
 // Standard error sent to /dev/null while it lives: the libraries' lines are not ours.
 class QuietStandardError {
@@ -79,6 +87,21 @@ void* x_library(bool loaded_only) {
     return dlopen("libX11.so.6", RTLD_NOW | (loaded_only ? RTLD_NOLOAD : 0));
 }
 
+// Without a session bus's address, D-Bus would start a bus of its own for SDL (forking
+// dbus-launch, which mostly is not there and fails) only to tell the screen saver to wait: the
+// address of no bus instead, unless a bus answers where the library looks first.
+void no_bus_to_launch() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        struct stat bus {};
+        if (stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) {
+            return;
+        }
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 void set_error_handler(void* x11) {
     const auto set =
         reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(x11, "XSetErrorHandler"));
@@ -100,6 +123,7 @@ void open_display(const DisplayReach& display) {
     if (display.driver == "x11") {
         if (void* x11 = x_library(false)) set_error_handler(x11);
     }
+    no_bus_to_launch();
     int failed;
     {
         const QuietStandardError quiet;
@@ -130,6 +154,35 @@ void watch_display(SDL_Window* window) {
     if (set_connection != nullptr) set_connection(on_x_connection_lost);
     const auto connection = reinterpret_cast<ConnectionNumber>(dlsym(x11, "XConnectionNumber"));
     if (connection != nullptr) give_display_grace(connection(info.info.x11.display));
+    events_queued = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XEventsQueued"));
+    if (connection != nullptr && events_queued != nullptr) {
+        x_display = info.info.x11.display;
+        x_connection = connection(x_display);
+    }
+}
+
+bool display_has_news() {
+    if (x_connection < 0 || events_queued(x_display, queued_already) > 0) return true;
+    pollfd ready{x_connection, POLLIN, 0};
+    return poll(&ready, 1, 0) != 0;
+}
+
+bool waits_on_display() {
+    return x_connection >= 0;
+}
+
+bool wait_for_display(std::chrono::steady_clock::time_point deadline) {
+    if (!waits_on_display()) return false;
+    if (events_queued(x_display, queued_already) > 0) return true;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= left.zero()) return true;
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+    pollfd ready{x_connection, POLLIN, 0};
+    // A signal cuts the wait short, which is what it should do.
+    ppoll(&ready, 1, &timeout, nullptr);
+    return true;
 }
 
 void end_if_display_lost() {

@@ -6,6 +6,8 @@
 // ends the run as closing it does.
 #include <SDL.h>
 
+#include <chrono>
+
 #include "host/host.hpp"
 
 namespace host {
@@ -20,6 +22,16 @@ void open_display(const DisplayReach& display);
 void watch_display(SDL_Window* window);
 // Throws std::runtime_error once the display has been lost.
 void end_if_display_lost();
+// Whether the display may have sent the window something: bytes waiting on the X connection or
+// events the X library has already read (always true where there is no X connection to look
+// at). Pumping SDL's events reads the connection several times over, mostly finding nothing;
+// this asks once, without reading.
+bool display_has_news();
+// Waits until `deadline` or until the display sends something, in one wake-up, to the
+// microsecond; false where there is no X connection to wait on (the caller waits as SDL does).
+bool wait_for_display(std::chrono::steady_clock::time_point deadline);
+// Whether wait_for_display waits (an X connection is watched).
+bool waits_on_display();
 // True once another client has destroyed the window.
 bool window_destroyed_from_outside();
 // True once the display is lost, the window destroyed from outside or the connection given up

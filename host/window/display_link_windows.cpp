@@ -17,6 +17,18 @@ void watch_display(SDL_Window*) {}
 
 void end_if_display_lost() {}
 
+bool display_has_news() {
+    return true;
+}
+
+bool wait_for_display(std::chrono::steady_clock::time_point) {
+    return false;
+}
+
+bool waits_on_display() {
+    return false;
+}
+
 bool window_destroyed_from_outside() {
     return false;
 }

@@ -28,6 +28,9 @@ constexpr uint8_t exit_window_closed = 130;
 
 // How often the window looks for a key while it holds the end in view.
 constexpr auto held_poll = std::chrono::milliseconds(20);
+// SDL's events are pumped when the display has sent something, and at least this often all the
+// same: SDL keeps the screen saver away from inside its pump.
+constexpr auto pump_at_least_every = std::chrono::seconds(1);
 
 [[noreturn]] void sdl_failed(const std::string& what) {
     throw std::runtime_error(what + ": " + SDL_GetError());
@@ -86,9 +89,19 @@ class WindowHost final : public RealTimeHost {
     }
 
   protected:
+    // One pump, and only when the display has news (or SDL has events queued, or a second
+    // has passed): each pump reads the connection several times, and most turns find nothing.
     void take_input() override {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
+        const Clock::time_point now = clock_now();
+        if (display_has_news() || now >= next_pump_ ||
+            SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            next_pump_ = now + pump_at_least_every;
+            SDL_PumpEvents();
+            SDL_Event event;
+            while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+                handle(event);
+            }
+        }
         end_if_display_lost();
         if (!window_destroyed_from_outside()) return;
         // Destroyed while holding the end: the hold is over and the status the program's own.
@@ -111,8 +124,19 @@ class WindowHost final : public RealTimeHost {
             SDL_Delay(static_cast<Uint32>(std::min<int64_t>(left.count(), held_poll.count())));
             return;
         }
+        // On X11 one wake-up, at the deadline itself or at the display's news, which the turn
+        // after it takes; elsewhere SDL's wait, to the millisecond.
+        if (wait_for_display(deadline)) return;
         SDL_Event event;
         if (wait_for_event(event, static_cast<int>(left.count()))) handle(event);
+    }
+
+    // Input waits for the next turn, at most a refresh away, wherever the window sleeps.
+    bool leads_by_a_refresh() const override { return true; }
+
+    // A wait on the X connection is precise by itself: no second, precise sleep after it.
+    Clock::duration precise_stretch() const override {
+        return waits_on_display() ? Clock::duration::zero() : RealTimeHost::precise_stretch();
     }
 
     void show(const pc::Frame& frame) override {
@@ -304,6 +328,7 @@ class WindowHost final : public RealTimeHost {
     SDL_Window* window_ = nullptr;
     bool shown_ = false;
     SDL_Surface* staging_ = nullptr;
+    Clock::time_point next_pump_{};
     PictureScaler scaler_;
     std::array<uint32_t, 256> colours_{};
     SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
