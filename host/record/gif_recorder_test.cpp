@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/picture/frame_picture.hpp"
+#include "host/picture/test_frames.hpp"
 #include "host/record/recorder.hpp"
-#include "host/record/test_frames.hpp"
 #include "tests/support/gif_file.hpp"
 #include "tests/support/harness.hpp"
 

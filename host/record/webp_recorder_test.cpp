@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/record/test_frames.hpp"
+#include "host/picture/test_frames.hpp"
 #include "tests/support/webp_file.hpp"
 
 namespace {

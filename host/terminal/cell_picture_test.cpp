@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/terminal/test_frames.hpp"
+#include "host/picture/test_frames.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ uint32_t rgb_of(const pc::Frame& frame, int index) {
 }
 
 TEST(CellPicture, BlockLayoutLandsOnEightyByTwentyFiveCells) {
-    const auto frame = testframes::block_frame();
+    const auto frame = host::testing::blocks_frame();
     const host::CellGrid grid = host::sample_cells(*frame, 80, 25, ColourDepth::true_colour);
     ASSERT_EQ(grid.columns, 80);
     ASSERT_EQ(grid.rows, 25);
@@ -90,7 +90,7 @@ TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
 // A screen with more cells than the picture has pixels gets a grid of no more cells than that,
 // in its middle, each half cell one picture pixel at most.
 TEST(CellPicture, AHugeScreenGetsNoMoreCellsThanThePictureHasPixels) {
-    const auto frame = testframes::block_frame();  // 320 x 200
+    const auto frame = host::testing::blocks_frame();  // 320 x 200
     // The rows under the picture: where a held end can be told.
     struct Case {
         int columns, rows, grid_columns, grid_rows, rows_below;

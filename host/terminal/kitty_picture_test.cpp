@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/terminal/test_frames.hpp"
+#include "host/picture/test_frames.hpp"
 
 namespace {
 
@@ -265,7 +265,7 @@ TEST(KittyPicture, TheFrameShownIsThePictureAsTheWindowDrawsIt) {
     for (const host::CellArea area :
          {host::CellArea{170, 65, 10, 20}, host::CellArea{101, 50, 10, 20}}) {
         SCOPED_TRACE(area.columns);
-        const auto frame = testframes::block_frame();
+        const auto frame = host::testing::blocks_frame();
         host::KittyPicture picture;
         KittyImage terminal;
         host::PictureScaler scaler;
@@ -305,7 +305,7 @@ TEST(KittyPicture, TheFrameShownIsThePictureAsTheWindowDrawsIt) {
 // Inside tmux every command is passed through to the terminal outside, and the image placed
 // from the pane's corner there: rows and columns counted from the pane's.
 TEST(KittyPicture, ThroughTmuxEachCommandIsPassedThroughAndPlacedFromThePane) {
-    const auto frame = testframes::block_frame();
+    const auto frame = host::testing::blocks_frame();
     host::KittyPicture picture;
     picture.pass_through_tmux(5, 10);
     // 170 x 65 cells of 10 x 20: from the cell at column 5, row 2 of the pane.

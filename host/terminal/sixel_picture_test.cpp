@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/terminal/test_frames.hpp"
+#include "host/picture/test_frames.hpp"
 
 namespace {
 
@@ -95,7 +95,7 @@ struct SixelScreen {
 };
 
 TEST(SixelPicture, TheScreenShowsThePictureAndOnlyChangedRowsAreSentAgain) {
-    const auto frame = testframes::block_frame();
+    const auto frame = host::testing::blocks_frame();
     // 100 x 51 cells of 16 x 24 pixels, the last row left free: 1600 x 1200, the picture
     // enlarged 5 x 6 times from the first cell on.
     const host::CellArea area{100, 51, 16, 24};
@@ -128,7 +128,7 @@ TEST(SixelPicture, TheScreenShowsThePictureAndOnlyChangedRowsAreSentAgain) {
 
 // Whatever the terminal's background, the margins around the picture are black.
 TEST(SixelPicture, TheMarginsAreBlack) {
-    const auto frame = testframes::block_frame();
+    const auto frame = host::testing::blocks_frame();
     // 120 x 60 cells of 16 x 24 pixels: 1600 x 1200 from the cell at 10, 4 (160, 96 pixels).
     SixelScreen screen(1920, 1440, 16, 24);
     host::SixelPicture picture;

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "plots/real6_value.hpp"
+#include "common/runtime/real6_model.hpp"
 #include "plots/sinemap/double_sine_map.hpp"
 
 namespace {
 
-using plots::value_of;
+using real6_model::to_double;
 
 struct Start {
     const char* name;
@@ -36,13 +36,13 @@ const Start starts[] = {
 TEST(SineMapStep, FollowsTheFormulaOverSeveralSteps) {
     for (const Start& s : starts) {
         load(s);
-        sinemap::DoubleSineMap twin{value_of(s.a), value_of(s.b), value_of(s.c), value_of(s.d),
-                                    value_of(s.t)};
+        sinemap::DoubleSineMap twin{to_double(s.a), to_double(s.b), to_double(s.c), to_double(s.d),
+                                    to_double(s.t)};
         for (int step = 1; step <= 5; ++step) {
             sinemap::sine_map_step();
             twin.step();
-            EXPECT_NEAR(value_of(sinemap::a), twin.a, 1e-9) << s.name << ", step " << step;
-            EXPECT_NEAR(value_of(sinemap::c), twin.c, 1e-9) << s.name << ", step " << step;
+            EXPECT_NEAR(to_double(sinemap::a), twin.a, 1e-9) << s.name << ", step " << step;
+            EXPECT_NEAR(to_double(sinemap::c), twin.c, 1e-9) << s.name << ", step " << step;
         }
     }
 }

@@ -8,15 +8,15 @@
 #include <set>
 #include <vector>
 
+#include "common/runtime/real6_model.hpp"
 #include "common/runtime/runtime.hpp"
 #include "common/screen/screen.hpp"
 #include "pc/machine.hpp"
-#include "plots/real6_value.hpp"
 #include "plots/sinemap/sinemap.hpp"
 
 namespace {
 
-using plots::value_of;
+using real6_model::to_double;
 
 struct Seen {
     sineplot::Point point;
@@ -67,12 +67,13 @@ TEST_F(SinePlot, ParameterRisesByOneRoundedStepAndEndsJustPastTheLimit) {
     ASSERT_EQ(seen.size(), 1638u);
     const double step = std::ldexp(1099512.0, -37);
     for (size_t k = 0; k < seen.size(); ++k) {
-        ASSERT_EQ(value_of(seen[k].t), value_of(sineplot::start_t) + static_cast<double>(k) * step)
+        ASSERT_EQ(to_double(seen[k].t),
+                  to_double(sineplot::start_t) + static_cast<double>(k) * step)
             << "point " << k + 1;
     }
-    const double limit = value_of(sineplot::end_t);
-    EXPECT_NEAR(value_of(seen.back().t) - limit, -4.0e-6, 0.1e-6);  // after 1,637 additions
-    EXPECT_NEAR(value_of(sinemap::t) - limit, 4.0e-6, 0.1e-6);      // after 1,638
+    const double limit = to_double(sineplot::end_t);
+    EXPECT_NEAR(to_double(seen.back().t) - limit, -4.0e-6, 0.1e-6);  // after 1,637 additions
+    EXPECT_NEAR(to_double(sinemap::t) - limit, 4.0e-6, 0.1e-6);      // after 1,638
 }
 
 TEST_F(SinePlot, ColourRisesByOneAtTheListedPoints) {
