@@ -14,8 +14,6 @@ using std::chrono::nanoseconds;
 // The lag caught up rather than let go: a machine briefly slower than its speed keeps the
 // speed's average, and a stall longer than this is not raced after (docs/architecture.md, Time).
 constexpr uint64_t max_lag_ns = 100'000'000;
-// Until two refreshes have shown the rate: about 70 Hz.
-constexpr uint64_t default_period_ns = 14'268'000;
 // A wait for a key wakes this often to let emulated time pass.
 constexpr auto key_wait_wake = std::chrono::milliseconds(250);
 // A wait shorter than this is not worth a wake-up (the retrace's own end comes two scan lines
@@ -165,7 +163,6 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
     const bool recording = key_recording();
     HostBase::frame_ready(frame, now_ns);
     if (recording && !key_recording()) show_title();  // it failed, and was noted
-    if (now_ns > last_frame_ns_ && last_frame_ns_ != 0) frame_period_ns_ = now_ns - last_frame_ns_;
     last_frame_ns_ = now_ns;
     // Computed ahead of the wall clock (hold_back lets it lead by up to a refresh), a refresh
     // waits for its time, so that it shows when it happens. A plain sleep: input, and what it
@@ -328,7 +325,7 @@ void RealTimeHost::hold_back(uint64_t now_ns) {
 }
 
 uint64_t RealTimeHost::refresh_period() const {
-    return frame_period_ns_ != 0 ? frame_period_ns_ : default_period_ns;
+    return machine().refresh_period_ns();
 }
 
 void RealTimeHost::keep_up(uint64_t now_ns) {

@@ -111,7 +111,7 @@ class RealTimeHost : public HostBase {
     void hold_back(uint64_t now_ns);
     // Moves the emulated clock on to the wall clock, not further back than `now_ns`.
     void keep_up(uint64_t now_ns);
-    // The time between the last two refreshes; about 70 Hz's until two have been seen.
+    // One refresh of the display as the machine times it.
     uint64_t refresh_period() const;
     // How far the emulated time `emulated_ns` is behind the wall clock (0 when it is not).
     uint64_t lag_behind(uint64_t emulated_ns) const;
@@ -126,7 +126,6 @@ class RealTimeHost : public HostBase {
     Clock::time_point origin_{};
     Clock::time_point pause_mark_{};  // when the run last stood still: paused, or a step done
     uint64_t last_frame_ns_ = 0;
-    uint64_t frame_period_ns_ = 0;
 };
 
 }  // namespace host

@@ -81,13 +81,12 @@ TEST(RealTimePacing, LeadsStallsAndIdleTurnsMoveTheClocksAsTheyShould) {
         {"retrace wait sleeps until its end", 0, Turn::wait_until, 5, 5, 20, 15, 5, 20},
         {"retrace wait after a stall starts from now", 0, Turn::wait_until, 5, 520, 20, 0, 5, 20},
         {"retrace wait already over after a short lag", 0, Turn::wait_until, 5, 60, 20, 0, 5, 60},
-        // No refresh yet: one refresh period of about 70 Hz passes per wake, from where the
-        // clock stands, also once it is past the first period (a 60 Hz mode's first refresh
-        // comes later than that).
+        // One refresh of the display passes per wake (text mode 03h's, 14.26806 ms), from where
+        // the clock stands, also before the first refresh and once past the first period.
         {"key wait wakes after 250 ms and moves one refresh on", 0, Turn::idle, 10, 10, 0, 250,
-         24.268, 24.268},
+         24.26806, 24.26806},
         {"key wait past the first period still moves one refresh on", 0, Turn::idle, 15, 15, 0, 250,
-         29.268, 29.268},
+         29.26806, 29.26806},
     }};
     pc::Machine& machine = pc::the_pc();
     for (const PacingCase& c : cases) {
@@ -118,8 +117,8 @@ TEST(RealTimePacing, LeadsStallsAndIdleTurnsMoveTheClocksAsTheyShould) {
     }
 }
 
-// A host that leads by a refresh sleeps once the lead is more than a refresh (about 14.3 ms), not
-// before: what it computed shows at the next refresh, which waits for its time.
+// A host that leads by a refresh sleeps once the lead is more than a refresh (text mode 03h's,
+// 14.27 ms), not before: what it computed shows at the next refresh, which waits for its time.
 TEST(RealTimePacing, AHostThatLeadsByARefreshSleepsOnlyBeyondIt) {
     pc::Machine& machine = pc::the_pc();
     for (const auto& [emulated_ms, slept_ms] : {std::pair{5.0, 0.0}, std::pair{20.0, 18.0}}) {

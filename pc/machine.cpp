@@ -41,6 +41,10 @@ void Machine::reset() {
     sync_timing();
 }
 
+uint64_t Machine::refresh_period_ns() const {
+    return clock_.timing().frame_ns();
+}
+
 void Machine::attach(HostLink* link) {
     link_ = link;
 }

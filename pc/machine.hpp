@@ -66,6 +66,9 @@ class Machine {
     // being ended from outside.
     bool terminated() const { return terminated_; }
     uint64_t now_ns() const;
+    // One refresh of the display as the registers last timed it (about 14.27 ms, 70 Hz, in the
+    // programs' modes).
+    uint64_t refresh_period_ns() const;
     // Moves the clock on (never back) and reports each completed refresh; with a speed, the
     // counted operations go on from there.
     void advance_to(uint64_t ns);

@@ -32,6 +32,10 @@ VgaTiming VgaTiming::from(const VgaRegisters& regs) {
     return t;
 }
 
+uint64_t VgaTiming::frame_ns() const {
+    return static_cast<uint64_t>((Wide{frame_dots()} * ns_per_second + clock_hz / 2) / clock_hz);
+}
+
 void VgaClock::retime(const VgaTiming& timing, uint64_t epoch_ns) {
     timing_ = timing;
     epoch_ns_ = epoch_ns;

@@ -18,6 +18,8 @@ struct VgaTiming {
 
     static VgaTiming from(const VgaRegisters& regs);
     uint64_t frame_dots() const { return uint64_t{dots_per_line} * lines; }
+    // One refresh, from a retrace's start to the next, to the nearest nanosecond.
+    uint64_t frame_ns() const;
     bool has_retrace_edges() const {
         return retrace_start < retrace_end && !(retrace_start == 0 && retrace_end >= lines);
     }
@@ -32,6 +34,7 @@ class VgaClock {
     uint8_t status_bits(uint64_t now_ns) const;         // input status 1 bits 0 and 3
     uint64_t next_retrace_edge(uint64_t now_ns) const;  // `never` when the bit cannot change
     uint64_t next_retrace_start(uint64_t after_ns) const;
+    const VgaTiming& timing() const { return timing_; }
 
   private:
     uint64_t dots_at(uint64_t ns) const;    // dot clocks since the epoch, rounded down
