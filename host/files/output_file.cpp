@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-#include <stdexcept>
 #include <utility>
 
 #include "host/files/end_signals.hpp"
@@ -92,16 +91,6 @@ std::string open_file_path(int fd) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path, std::string label, Writing writing)
-    : path_(path), label_(std::move(label)) {
-    try {
-        prepare(writing);
-    } catch (...) {
-        release();
-        throw;
-    }
-}
-
 void OutputFile::spool() {
     kind_ = Kind::pipe;
     spool_ = std::tmpfile();
@@ -161,10 +150,6 @@ OutputFile::OutputFile(const InDirectory& where, std::string label)
         release();
         throw;
     }
-}
-
-OutputFile::~OutputFile() {
-    release();
 }
 
 void OutputFile::release() {
@@ -305,10 +290,6 @@ bool OutputFile::commit_new(const std::string& name) {
     }
     new_name_.clear();
     return true;
-}
-
-void OutputFile::fail(const std::string& reason) const {
-    throw std::runtime_error("cannot write " + label_ + ": " + reason);
 }
 
 bool same_output_file(const std::string& a, const std::string& b) {

@@ -3,15 +3,13 @@
 // link is followed to the file it names, which is replaced in the same way. A device (NUL, a
 // named pipe, the console) is written directly, but for a writer that seeks one that cannot,
 // which gets the contents at deliver(). A run killed before the end leaves its new file beside
-// the target (".dosvga-" and six letters): Windows can give no name to a file made without.
+// the target (dosXXXX.tmp): Windows can give no name to a file made without.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
-#include <random>
-#include <stdexcept>
 #include <utility>
 
 #include "host/files/output_file.hpp"
@@ -19,15 +17,6 @@
 
 namespace host {
 namespace {
-
-std::string new_file_name() {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    static std::minstd_rand generator(std::random_device{}());
-    std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
-    std::string name = ".dosvga-";
-    for (int i = 0; i < 6; ++i) name += letters[pick(generator)];
-    return name;
-}
 
 // What is at `path`, links followed: nothing, a file on disk (with its full path), a
 // directory, or something else (a device, a pipe).
@@ -57,6 +46,13 @@ Found look_up(const std::string& path) {
             length = GetFinalPathNameByHandleW(handle, full.data(), length, 0);
         }
         full.resize(length);
+        // As the other calls take it: C:\... rather than \\?\C:\..., \\server\... rather than
+        // \\?\UNC\server\....
+        if (full.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+            full = L"\\" + full.substr(7);
+        } else if (full.rfind(L"\\\\?\\", 0) == 0) {
+            full = full.substr(4);
+        }
         found.path = full;
     }
     CloseHandle(handle);
@@ -74,21 +70,27 @@ int descriptor_for(HANDLE handle) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path, std::string label, Writing writing)
-    : path_(path), label_(std::move(label)) {
-    try {
-        prepare(writing);
-    } catch (...) {
-        release();
-        throw;
-    }
-}
-
+// In the user's temporary folder (the C run-time's tmpfile() would make it in the drive's root,
+// where a user may not write), gone when closed.
 void OutputFile::spool() {
     kind_ = Kind::pipe;
-    spool_ = std::tmpfile();
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    folder.resize(GetTempPathW(static_cast<DWORD>(folder.size()), folder.data()));
+    std::wstring name(MAX_PATH, L'\0');
+    if (folder.empty() || GetTempFileNameW(folder.c_str(), L"dos", 0, name.data()) == 0) {
+        fail(windows_error_text(GetLastError()));
+    }
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        DeleteFileW(name.c_str());
+        fail(windows_error_text(error));
+    }
+    fd_ = descriptor_for(handle);
+    spool_ = _fdopen(fd_, "w+b");
     if (spool_ == nullptr) fail(std::strerror(errno));
-    fd_ = _fileno(spool_);
 }
 
 void OutputFile::prepare(Writing writing) {
@@ -131,10 +133,6 @@ OutputFile::OutputFile(const InDirectory& where, std::string label)
     }
 }
 
-OutputFile::~OutputFile() {
-    release();
-}
-
 void OutputFile::release() {
     if (spool_ != nullptr) {
         std::fclose(spool_);
@@ -147,21 +145,18 @@ void OutputFile::release() {
     new_name_.clear();
 }
 
-// In path_, the directory: a new file there under a name of its own.
+// In path_, the directory: a new file there under a name Windows makes unique (dosXXXX.tmp).
 void OutputFile::create_beside() {
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-        const std::string name = path_ + "\\" + new_file_name();
-        const HANDLE handle =
-            CreateFileW(wide_text(name).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_FILE_EXISTS && attempt < 100) continue;
-            fail(windows_error_text(error));
-        }
-        new_name_ = name;
-        fd_ = descriptor_for(handle);
+    std::wstring name(MAX_PATH, L'\0');
+    if (GetTempFileNameW(wide_text(path_).c_str(), L"dos", 0, name.data()) == 0) {
+        fail(windows_error_text(GetLastError()));
     }
+    name.resize(name.find(L'\0'));
+    new_name_ = utf8_text(name);
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) fail(windows_error_text(GetLastError()));
+    fd_ = descriptor_for(handle);
 }
 
 void OutputFile::commit() {
@@ -220,10 +215,6 @@ bool OutputFile::commit_new(const std::string& name) {
     }
     new_name_.clear();
     return true;
-}
-
-void OutputFile::fail(const std::string& reason) const {
-    throw std::runtime_error("cannot write " + label_ + ": " + reason);
 }
 
 bool same_output_file(const std::string& a, const std::string& b) {
