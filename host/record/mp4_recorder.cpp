@@ -120,33 +120,19 @@ class Mp4Recorder final : public Recorder {
   private:
     bool show(const pc::Frame& frame, uint64_t at_ns) override {
         if (failed_) return false;
-        if (!started_) {
-            origin_ns_ = at_ns;
-            take_picture(frame, pending_);
-            started_ = true;
-            return true;
-        }
-        if (frame.width != pending_.width || frame.picture_height() != pending_.height) {
-            return false;
-        }
-        take_picture(frame, next_);
-        if (next_ == pending_) return false;  // an unchanged refresh shows the last one longer
-        const int64_t at = ticks_from_origin(at_ns);
-        if (at > pending_at_) {
-            guarded([&] { submit(std::move(pending_), pending_at_, at - pending_at_); });
-            pending_at_ = at;
-        }
-        std::swap(pending_, next_);
-        return true;
+        const uint64_t start = pending_.start();
+        return pending_.show(frame, at_ns, [&](Argb& picture, uint64_t duration) {
+            guarded([&] { submit(std::move(picture), start, duration); });
+        });
     }
 
     void close(uint64_t end_ns) override {
         if (failed_) return;
+        Argb& last = pending_.latest();
         // Nothing graphic was shown: a black 4:3 picture keeps the file a video.
-        if (!started_) pending_ = {4, 3, std::vector<uint32_t>(12, 0xFF000000), 1};
-        const int64_t end = std::max(ticks_from_origin(end_ns), pending_at_ + 1);
+        if (!pending_.started()) last = {4, 3, std::vector<uint32_t>(12, 0xFF000000), 1};
         guarded([&] {
-            submit(std::move(pending_), pending_at_, end - pending_at_);
+            submit(std::move(last), pending_.start(), pending_.lasts_until(end_ns));
             finish_encoding();
             check(avcodec_send_frame(encoder_, nullptr), "the H.264 encoder failed");
             drain();
@@ -158,12 +144,13 @@ class Mp4Recorder final : public Recorder {
 
     // `picture` shown from tick `at` for `duration` ticks, for the encoding thread; throws what
     // failed there.
-    void submit(Argb picture, int64_t at, int64_t duration) {
+    void submit(Argb picture, uint64_t at, uint64_t duration) {
         std::unique_lock lock(mutex_);
         if (!worker_.joinable()) worker_ = std::thread([this] { encode_waiting(); });
         room_.wait(lock, [&] { return jobs_.size() < most_waiting || error_; });
         if (error_) std::rethrow_exception(error_);
-        jobs_.push_back({std::move(picture), at, duration});
+        jobs_.push_back(
+            {std::move(picture), static_cast<int64_t>(at), static_cast<int64_t>(duration)});
         work_.notify_one();
     }
 
@@ -209,11 +196,6 @@ class Mp4Recorder final : public Recorder {
         failed_ = true;
         write();
         failed_ = false;
-    }
-
-    int64_t ticks_from_origin(uint64_t ns) const {
-        const uint64_t elapsed = ns > origin_ns_ ? ns - origin_ns_ : 0;
-        return static_cast<int64_t>((elapsed * 9 + 50'000) / 100'000);
     }
 
     // A failed write is told by what the system said; anything else by FFmpeg's words.
@@ -388,11 +370,7 @@ class Mp4Recorder final : public Recorder {
     Yuv yuv_;
     std::vector<int> column_from_;  // the picture's column for each of the video's
     // The run's.
-    bool started_ = false;
-    uint64_t origin_ns_ = 0;
-    Argb pending_;  // the latest picture; how long it shows is not known yet
-    int64_t pending_at_ = 0;
-    Argb next_;  // the refresh just reported, until it is known to differ from pending_
+    PendingPicture pending_{ticks_per_second};
     bool failed_ = false;
     bool finished_ = false;
 };

@@ -19,7 +19,8 @@
 namespace host {
 namespace {
 
-constexpr uint64_t ns_per_ms = 1'000'000;
+// Frames start and last in whole milliseconds.
+constexpr uint64_t ms_per_second = 1000;
 
 // How hard the encoder works on each picture, chosen by measurement (record_bench): libwebp's
 // method (0 to 6) and quality (0 to 100, for lossless pictures effort too). Pictures of a few
@@ -77,42 +78,27 @@ class WebpRecorder final : public Recorder {
     }
 
   private:
+    // One WebP has one picture size: a picture of another is left out.
     bool show(const pc::Frame& frame, uint64_t at_ns) override {
         if (failed_) return false;
-        if (!started_) {
-            origin_ns_ = at_ns;
-            take_picture(frame, pending_);
-            started_ = true;
-            return true;
-        }
-        if (frame.width != pending_.width || frame.picture_height() != pending_.height) {
-            return false;  // one WebP has one picture size
-        }
-        take_picture(frame, next_);
-        if (next_ == pending_) return false;  // an unchanged refresh shows the last one longer
-        const uint64_t at_ms = ms_from_origin(at_ns);
-        if (at_ms > pending_ms_) {
-            guarded([&] { write_frame(pending_, at_ms - pending_ms_); });
-            pending_ms_ = at_ms;
-        }
-        std::swap(pending_, next_);
-        return true;
+        return pending_.show(frame, at_ns, [&](const Argb& picture, uint64_t duration_ms) {
+            guarded([&] { write_frame(picture, duration_ms); });
+        });
     }
 
     void close(uint64_t end_ns) override {
         if (failed_) return;
+        Argb& last = pending_.latest();
         // Nothing graphic was shown: a single black pixel keeps the file a valid picture.
-        if (!started_) pending_ = {1, 1, {0xFF000000}, 1};
-        // Every picture is shown for at least a millisecond.
-        const uint64_t end_ms = std::max(ms_from_origin(end_ns), pending_ms_ + 1);
+        if (!pending_.started()) last = {1, 1, {0xFF000000}, 1};
         guarded([&] {
             if (stream_ == nullptr) {
-                const std::string still =
-                    encoded(pending_.pixels.data(), pending_.width,
-                            {0, 0, pending_.width, pending_.height}, pending_.colours);
+                const std::string still = encoded(last.pixels.data(), last.width,
+                                                  {0, 0, last.width, last.height}, last.colours);
                 write_all(*file_, still);
             } else {
-                write_frame(pending_, end_ms - pending_ms_);
+                // Every picture is shown for at least a millisecond.
+                write_frame(last, pending_.lasts_until(end_ns));
                 stream_->finish();
             }
             file_->commit();
@@ -126,11 +112,6 @@ class WebpRecorder final : public Recorder {
         failed_ = true;
         write();
         failed_ = false;
-    }
-
-    uint64_t ms_from_origin(uint64_t ns) const {
-        const uint64_t elapsed = ns > origin_ns_ ? ns - origin_ns_ : 0;
-        return (elapsed + ns_per_ms / 2) / ns_per_ms;
     }
 
     void write_frame(const Argb& picture, uint64_t duration_ms) {
@@ -206,12 +187,8 @@ class WebpRecorder final : public Recorder {
     std::unique_ptr<OutputFile> file_;
     std::unique_ptr<WebpStream> stream_;  // from the first frame written on
     WebPConfig config_{};
-    bool started_ = false;
-    uint64_t origin_ns_ = 0;
-    Argb pending_;  // the latest picture; how long it shows is not known yet
-    uint64_t pending_ms_ = 0;
-    Argb next_;    // the refresh just reported, until it is known to differ from pending_
-    Argb canvas_;  // what the frames written so far show
+    PendingPicture pending_{ms_per_second};
+    Argb canvas_;                 // what the frames written so far show
     std::vector<uint32_t> kept_;  // a frame's area with what kept its colour transparent
     bool failed_ = false;
     bool finished_ = false;
