@@ -33,9 +33,6 @@ class WebHost final : public RealTimeHost {
     }
     void frame_ready(const pc::Frame& frame, uint64_t now_ns) override {
         RealTimeHost::frame_ready(frame, now_ns);
-        if (now_ns > last_refresh_ns_ && last_refresh_ns_ != 0) {
-            refresh_period_ns_ = now_ns - last_refresh_ns_;
-        }
         last_refresh_ns_ = now_ns;
         page_refresh();
     }
@@ -87,17 +84,17 @@ class WebHost final : public RealTimeHost {
         page_wait(ms, wake_on_key);
         last_turn_ = clock_now();
     }
-    // Once two refreshes have shown their rate, while the next is further than the margin
-    // away and the run is less than a refresh ahead of the page's clock.
+    // After the first refresh, while the next is further than the margin away and the run is
+    // less than a refresh ahead of the page's clock.
     bool runs_ahead_within_refresh(uint64_t now_ns) const {
-        return machine().speed() != 0 && refresh_period_ns_ != 0 &&
-               now_ns + refresh_margin_ns < last_refresh_ns_ + refresh_period_ns_ &&
-               now_ns < emulated_time(clock_now()) + refresh_period_ns_;
+        const uint64_t period = machine().refresh_period_ns();
+        return machine().speed() != 0 && last_refresh_ns_ != 0 &&
+               now_ns + refresh_margin_ns < last_refresh_ns_ + period &&
+               now_ns < emulated_time(clock_now()) + period;
     }
 
     Clock::time_point last_turn_{};
     uint64_t last_refresh_ns_ = 0;
-    uint64_t refresh_period_ns_ = 0;
     bool asked_ = false;  // a request taken since the last service turn
 };
 
