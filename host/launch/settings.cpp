@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "host/launch/key_script.hpp"
 #include "host/launch/settings_error.hpp"
@@ -15,21 +15,24 @@ namespace host {
 namespace {
 
 // A replay of hours as fast as the host computes stays far below this.
-constexpr std::streamsize largest_replay = 64 << 20;
+constexpr size_t largest_replay = 64 << 20;
 
+// Read with stdio: the page links this file too, and iostreams would triple its modules.
 std::string replay_file_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     std::string text;
+    int error = file ? 0 : errno;
     if (file) {
         text.resize(largest_replay + 1);
-        file.read(text.data(), largest_replay + 1);
-        text.resize(static_cast<size_t>(file.gcount()));
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+        if (std::ferror(file)) error = errno;
+        std::fclose(file);
     }
-    if (!file && !file.eof()) {
+    if (error != 0) {
         throw SettingsError("DOSVGA_REPLAY: cannot read " + shown_value(path) + ": " +
-                            std::strerror(errno));
+                            std::strerror(error));
     }
-    if (text.size() > static_cast<size_t>(largest_replay)) {
+    if (text.size() > largest_replay) {
         throw SettingsError("DOSVGA_REPLAY: " + shown_value(path) + " is larger than " +
                             std::to_string(largest_replay >> 20) + " MB");
     }
