@@ -27,6 +27,15 @@ constexpr uint32_t rgb888(const DacEntry& entry) {
            widened(entry.blue);
 }
 
+// The DAC's 256 entries as 0xRRGGBB each, or'ed with `alpha` (0xFF000000: opaque ARGB): the
+// palette as the window, the terminal and the recordings draw with it.
+inline std::array<uint32_t, 256> rgb888_palette(const std::array<DacEntry, 256>& dac,
+                                                uint32_t alpha = 0) {
+    std::array<uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = alpha | rgb888(dac[i]);
+    return colours;
+}
+
 struct Frame {
     static constexpr int max_width = 720;
     static constexpr int max_height = 480;

@@ -9,8 +9,7 @@ void take_picture(const pc::Frame& frame, Argb& picture) {
     picture.width = frame.width;
     picture.height = frame.picture_height();
     picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000 | pc::rgb888(frame.dac[i]);
+    const std::array<uint32_t, 256> colours = pc::rgb888_palette(frame.dac, 0xFF000000u);
     std::array<bool, 256> used{};
     uint32_t* out = picture.pixels.data();
     for (int y = 0; y < picture.height; ++y) {

@@ -216,8 +216,7 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
                      black_ink(depth));
     if (grid.columns == 0 || grid.rows == 0) return grid;
 
-    std::array<uint32_t, 256> colours;
-    for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::rgb888(frame.dac[i]);
+    const std::array<uint32_t, 256> colours = pc::rgb888_palette(frame.dac);
     // Picture pixels per half cell, the same both ways.
     const double step = std::max(static_cast<double>(width) / grid.columns,
                                  static_cast<double>(height) / half_rows);

@@ -151,9 +151,7 @@ void KittyPicture::take(const pc::Frame& frame) {
             line[x] = frame.picture_at(x * image_block_, y * image_block_);
         }
     }
-    for (size_t i = 0; i < source.colours.size(); ++i) {
-        source.colours[i] = pc::rgb888(frame.dac[i]);
-    }
+    source.colours = pc::rgb888_palette(frame.dac);
     if (!placement_.exact) {
         scaler_.draw(frame, source.colours, layout_.picture,
                      Surface{image_.data(), layout_.width, layout_.height, layout_.width}, 0);

@@ -35,10 +35,7 @@ std::unique_ptr<pc::Frame> drawn_picture() {
 }
 
 double exact_share(const pc::Frame& frame, Size window) {
-    std::array<uint32_t, 256> colours{};
-    for (size_t i = 0; i < colours.size(); ++i) {
-        colours[i] = 0xFF000000u | pc::rgb888(frame.dac[i]);
-    }
+    const std::array<uint32_t, 256> colours = pc::rgb888_palette(frame.dac, 0xFF000000u);
     std::set<uint32_t> used;
     const size_t size = static_cast<size_t>(frame.width) * frame.height;
     for (size_t i = 0; i < size; ++i) used.insert(colours[frame.pixels[i]]);

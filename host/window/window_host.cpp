@@ -140,9 +140,7 @@ class WindowHost final : public RealTimeHost {
     }
 
     void show(const pc::Frame& frame) override {
-        for (size_t i = 0; i < colours_.size(); ++i) {
-            colours_[i] = 0xFF000000u | pc::rgb888(frame.dac[i]);
-        }
+        colours_ = pc::rgb888_palette(frame.dac, 0xFF000000u);
         present();
     }
 
