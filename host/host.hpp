@@ -68,8 +68,9 @@ class Host : public pc::HostLink {
     // write), one line each, given once: the launcher reports them after the shutdown, so that
     // a standard error nobody reads never holds the run up.
     virtual std::vector<std::string> take_notes() = 0;
-    // What the run took from outside but its keys (the machine keeps those): the speed at the
-    // start and the events, where the settings ask for it to be kept.
+    // What the run took from outside but the keys that reached the port (the machine keeps
+    // those): the speed at the start, the events where the settings ask for them to be kept,
+    // and a replay's keys that came after the program's last read.
     virtual Replay kept_replay() const = 0;
 };
 

@@ -83,7 +83,16 @@ std::vector<std::string> HostBase::take_notes() {
 }
 
 Replay HostBase::kept_replay() const {
-    return {start_speed_, {}, kept_};
+    Replay kept{start_speed_, {}, kept_};
+    // A replay's keys beyond the reads made came after the program's last read: still input.
+    if (settings_.replay && machine_ != nullptr) {
+        for (const pc::KeyReceipt& key : settings_.replay->keys) {
+            if (key.read_number > machine_->key_port_reads()) {
+                kept.keys.push_back({key.read_number, key.byte, pc::counted_operations});
+            }
+        }
+    }
+    return kept;
 }
 
 void HostBase::keep(ReplayAction action, uint64_t value) {

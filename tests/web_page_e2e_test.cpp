@@ -469,38 +469,41 @@ std::string replay_of(const std::string& link) {
 // "Link to this run" after a run with the speed's buttons and keys, a pause, a step and Esc
 // gives the run again, in a new page and natively: the same picture, console and status.
 TEST(WebPageReplay, TheLinkToARunGivesItAgainInANewPageAndNatively) {
-    const std::string live_shot = testsupport::temp_path("live.png");
-    const PageRun live = run_page("sinetrail", "",
-                                  "--requests faster,pause,step,ctrl+F10,Pause,ctrl+F11 "
-                                  "--press-esc --shot '" +
-                                      live_shot + "'");
-    ASSERT_EQ(live.title, "sinetrail — exit 0") << live.output;
-    const std::string replay = replay_of(json_field(live.output, "link").value_or(""));
-    for (const char* event : {"speed 200\n", " speed 400\n", " pause\n", " step after "}) {
-        EXPECT_NE(replay.find(event), std::string::npos) << event << " not in " << live.output;
-    }
-    const std::string replay_file = testsupport::temp_path("replay.txt");
-    if (FILE* file = std::fopen(replay_file.c_str(), "w")) {
-        std::fputs(replay.c_str(), file);
-        std::fclose(file);
-    }
-    const std::string native_shot = testsupport::temp_path("native.png");
-    const testsupport::RunResult native = testsupport::run_program(
-        "sinetrail", {{"DOSVGA_REPLAY", replay_file}, {"DOSVGA_SHOT", native_shot}});
-    EXPECT_EQ(native.exit_code, 0) << native.err;
-    EXPECT_EQ(native.out, live.console);
-    EXPECT_TRUE(testsupport::pictures_equal(shared(testsupport::read_png(native_shot)),
-                                            testsupport::read_png(live_shot), "native"));
+    for (const std::string program : {"firead", "sinetrail", "mandala"}) {
+        SCOPED_TRACE(program);
+        const std::string live_shot = testsupport::temp_path(program + "-live.png");
+        const PageRun live = run_page(program, "",
+                                      "--requests faster,pause,step,ctrl+F10,Pause,ctrl+F11 "
+                                      "--press-esc --shot '" +
+                                          live_shot + "'");
+        ASSERT_EQ(live.title, program + " — exit 0") << live.output;
+        const std::string replay = replay_of(json_field(live.output, "link").value_or(""));
+        for (const char* event : {"speed 200\n", " speed 400\n", " pause\n", " step after "}) {
+            EXPECT_NE(replay.find(event), std::string::npos) << event << " not in " << live.output;
+        }
+        const std::string replay_file = testsupport::temp_path(program + "-replay.txt");
+        if (FILE* file = std::fopen(replay_file.c_str(), "w")) {
+            std::fputs(replay.c_str(), file);
+            std::fclose(file);
+        }
+        const std::string native_shot = testsupport::temp_path(program + "-native.png");
+        const testsupport::RunResult native = testsupport::run_program(
+            program, {{"DOSVGA_REPLAY", replay_file}, {"DOSVGA_SHOT", native_shot}});
+        EXPECT_EQ(native.exit_code, 0) << native.err;
+        EXPECT_EQ(native.out, live.console);
+        EXPECT_TRUE(testsupport::pictures_equal(shared(testsupport::read_png(native_shot)),
+                                                testsupport::read_png(live_shot), "native"));
 
-    const std::string again_shot = testsupport::temp_path("again.png");
-    const PageRun again =
-        run_page("sinetrail", "--replay '" + replay + "'", "--shot '" + again_shot + "'");
-    EXPECT_EQ(again.title, "sinetrail — exit 0") << again.output;
-    EXPECT_EQ(again.console, live.console);
-    EXPECT_TRUE(testsupport::pictures_equal(testsupport::read_png(live_shot),
-                                            testsupport::read_png(again_shot), "new page"));
-    EXPECT_EQ(replay_of(json_field(again.output, "link").value_or("")), replay)
-        << "the run given again is the same run";
+        const std::string again_shot = testsupport::temp_path(program + "-again.png");
+        const PageRun again =
+            run_page(program, "--replay '" + replay + "'", "--shot '" + again_shot + "'");
+        EXPECT_EQ(again.title, program + " — exit 0") << again.output;
+        EXPECT_EQ(again.console, live.console);
+        EXPECT_TRUE(testsupport::pictures_equal(testsupport::read_png(live_shot),
+                                                testsupport::read_png(again_shot), "new page"));
+        EXPECT_EQ(replay_of(json_field(again.output, "link").value_or("")), replay)
+            << "the run given again is the same run";
+    }
 }
 
 // As fast as the browser computes, the clock's moves make mandala's link too long for an

@@ -35,7 +35,8 @@ BodyEnd run_attached(pc::Machine& machine, pc::HostLink& host, void (*body)()) {
 
 Replay kept_replay(const Host& host, const pc::Machine& machine, const BodyEnd& end) {
     Replay replay = host.kept_replay();
-    replay.keys = machine.key_receipts();
+    replay.keys.insert(replay.keys.begin(), machine.key_receipts().begin(),
+                       machine.key_receipts().end());
     if (end.from_outside) {
         replay.events.push_back(
             {pc::counted_operations, ReplayAction::end, static_cast<uint64_t>(end.code)});
