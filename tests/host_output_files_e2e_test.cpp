@@ -1,6 +1,8 @@
 // DOSVGA_SHOT and DOSVGA_RECORD as files: pipes, full disks, links, permissions, long names.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 
 #include "tests/probe/probe_path.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/window_e2e_tools.hpp"
 
 namespace {
 
@@ -82,6 +85,66 @@ TEST(OutputFiles, APipeIsWrittenAfterTheRunAndItsWaitEndsAtASignal) {
             }
             EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
         }
+    }
+}
+
+// Whether the program holds a temporary file without a name (where a pipe's contents gather).
+bool holds_a_spool(pid_t pid) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator(fds, error)) {
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (target.find("/#") != std::string::npos && target.ends_with(" (deleted)")) return true;
+    }
+    return false;
+}
+
+// All a pipe's reader gets until its writer closes it, or none has come for `limit`.
+std::string read_pipe(const std::string& fifo, std::chrono::seconds limit) {
+    const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string data;
+    bool written = false;  // a writer has come (and Linux reports its going as a hang-up)
+    for (const auto until = std::chrono::steady_clock::now() + limit;
+         fd >= 0 && std::chrono::steady_clock::now() < until;) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[65536];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) data.append(buffer, static_cast<size_t>(got));
+        written |= got > 0 || (ready.revents & POLLHUP) != 0;
+        if (got == 0 && written) break;
+    }
+    if (fd >= 0) close(fd);
+    return data;
+}
+
+// The pipe named at the start gets the recording, even where its name has been given to a link
+// to another file or to a plain file by the end; what has the name is never written.
+TEST(OutputFiles, APipeWhoseNameIsTakenDuringTheRunGetsTheRecordingAlone) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link to another file" : "a plain file");
+        const std::string dir = temp_path(link ? "swapped-link" : "swapped-file");
+        fs::create_directories(dir);
+        const std::string fifo = dir + "/recording", moved = dir + "/pipe",
+                          victim = dir + "/victim.txt", kept(5000, 'v');
+        std::ofstream(victim) << kept;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Process firead(testsupport::installed_path("firead"),
+                       {{"DOSVGA_KEYS", "5:01"}, {"DOSVGA_RECORD", fifo}});
+        // Started: the pipe's contents are gathered.
+        ASSERT_TRUE(e2e::await([&] { return holds_a_spool(firead.pid()); }));
+        fs::rename(fifo, moved);
+        if (link) {
+            fs::create_symlink("victim.txt", fifo);
+        } else {
+            std::ofstream(fifo) << kept;
+        }
+        EXPECT_TRUE(complete_gif(read_pipe(moved, std::chrono::seconds(20))));
+        const auto result = firead.wait(std::chrono::seconds(60));
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(file_contents(victim) == kept) << "the link's file was written";
+        EXPECT_TRUE(file_contents(fifo) == kept) << "what took the name was written";
     }
 }
 

@@ -84,6 +84,8 @@ std::string new_file_name() {
     return name;
 }
 
+constexpr const char* no_longer_the_file = "no longer the file it named at the start";
+
 // The name through which the kernel reaches what `fd` has open, unnamed files included.
 std::string open_file_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -93,6 +95,12 @@ std::string open_file_path(int fd) {
 
 void OutputFile::spool() {
     kind_ = Kind::pipe;
+    // The file itself is kept (opened for nothing, which waits for no pipe's reader): deliver()
+    // writes to it alone, whatever takes its name meanwhile.
+    target_ = open(path_.c_str(), O_PATH | O_CLOEXEC);
+    struct stat kept {};
+    if (target_ < 0 || fstat(target_, &kept) != 0) fail(std::strerror(errno));
+    if (S_ISREG(kept.st_mode)) fail(no_longer_the_file);  // the name changed hands just now
     spool_ = std::tmpfile();
     if (spool_ == nullptr) fail(std::strerror(errno));
     fd_ = fileno(spool_);
@@ -160,6 +168,7 @@ void OutputFile::release() {
     }
     spool_ = nullptr;
     fd_ = -1;
+    if (target_ >= 0) close(std::exchange(target_, -1));
     if (!new_name_.empty()) unlinkat(directory_fd_, new_name_.c_str(), 0);
     new_name_.clear();
     if (directory_fd_ >= 0) close(std::exchange(directory_fd_, -1));
@@ -238,8 +247,13 @@ void OutputFile::deliver() {
         if (errno != EINTR && errno != EAGAIN && errno != ENXIO) fail(std::strerror(errno));
         if (pending_end_signal() != 0) fail(std::string("interrupted while waiting for ") + what);
     };
+    // Opened again through the descriptor kept; where /proc cannot do that, by its name, and
+    // then only if that is still the same file.
+    const std::string kept_path = open_file_path(target_);
+    const bool by_name = access(kept_path.c_str(), F_OK) != 0;
     int pipe = -1;
-    while ((pipe = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) < 0) {
+    while ((pipe = open(by_name ? path_.c_str() : kept_path.c_str(),
+                        O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) < 0) {
         waited("a reader");
         poll(nullptr, 0, step_ms);
     }
@@ -247,6 +261,10 @@ void OutputFile::deliver() {
         int fd;
         ~Closer() { close(fd); }
     } closer{pipe};
+    struct stat kept {
+    }, opened{};
+    if (fstat(target_, &kept) != 0 || fstat(pipe, &opened) != 0) fail(std::strerror(errno));
+    if (opened.st_dev != kept.st_dev || opened.st_ino != kept.st_ino) fail(no_longer_the_file);
     char buffer[65536];
     for (off_t offset = 0;;) {
         const ssize_t got = pread(fd_, buffer, sizeof buffer, offset);

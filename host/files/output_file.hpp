@@ -7,8 +7,9 @@
 // complete; a symbolic link is followed to the file it names, which is replaced in the same
 // way, so the link stays. A replaced file keeps its permissions (and, where allowed, its
 // owner). A pipe gets the contents only at deliver(), which may wait for its reader, and so is
-// left until the host has shut down; a device is written directly, but for a writer that seeks
-// a device that cannot, which is given the contents at deliver() as a pipe is.
+// left until the host has shut down; it is the pipe the name led to at the start, and nothing
+// that has taken the name since is written; a device is written directly, but for a writer that
+// seeks a device that cannot, which is given the contents at deliver() as a pipe is.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -74,6 +75,7 @@ class OutputFile {
     std::string new_name_;   // plain: the new file's name until commit
     std::function<void(OutputFile&)> name_in_directory_;  // made InDirectory: names it
     std::FILE* spool_ = nullptr;                          // pipe: the contents until commit
+    int target_ = -1;  // pipe: the pipe (or device) itself, opened for nothing
     int fd_ = -1;
 };
 
