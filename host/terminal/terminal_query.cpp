@@ -4,8 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,26 @@ namespace {
 
 constexpr long longest_wait_ms = 200;
 
-// The numbers of a reply's parameters "a;b;c".
+// The numbers of a reply's parameters "a;b;c"; -1 for one that is empty or past int.
 std::vector<int> numbers_of(std::string_view parameters) {
     std::vector<int> numbers;
     for (size_t from = 0; from <= parameters.size();) {
         size_t to = parameters.find(';', from);
         if (to == std::string_view::npos) to = parameters.size();
-        numbers.push_back(std::atoi(std::string(parameters.substr(from, to - from)).c_str()));
+        int number = -1;
+        const char* const first = parameters.data() + from;
+        const char* const last = parameters.data() + to;
+        if (std::from_chars(first, last, number).ptr != last) number = -1;
+        numbers.push_back(number);
         from = to + 1;
     }
     return numbers;
+}
+
+// A size of two numbers, each from 1 to largest_size_told: one past it is no size at all.
+bool size_told(const std::vector<int>& size) {
+    return size.size() == 2 && size[0] > 0 && size[1] > 0 && size[0] <= largest_size_told &&
+           size[1] <= largest_size_told;
 }
 
 // Finds the first control sequence in `replies` that starts with `opening`, goes on with
@@ -62,16 +73,17 @@ TerminalAnswers read_answers(std::string_view replies, int attribute_answers) {
     answers.kitty_graphics = replies.find("\x1b_Gi=31;OK\x1b\\") != std::string_view::npos;
     if (find_sequence(replies, "\x1b[6;", 't', parameters)) {
         const std::vector<int> size = numbers_of(parameters);
-        if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
+        if (size_told(size)) {
             answers.cell_height = size[0];
             answers.cell_width = size[1];
         }
     }
     if (find_sequence(replies, "\x1b[?2;0;", 'S', parameters)) {
+        // A terminal that draws any size, or more than anyone needs, draws the largest picture.
         const std::vector<int> size = numbers_of(parameters);
         if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
-            answers.sixel_width = size[0];
-            answers.sixel_height = size[1];
+            answers.sixel_width = std::min(size[0], largest_size_told);
+            answers.sixel_height = std::min(size[1], largest_size_told);
         }
     }
     if (const size_t start = replies.find(name_opening); start != std::string_view::npos) {

@@ -18,6 +18,10 @@ struct TerminalAnswers {
     bool asked = false;                     // the queries were written
 };
 
+// The most pixels a side any size the terminal tells is taken for: a cell larger is no cell size,
+// a larger sixel image is drawn this large at most (as large as any picture is drawn).
+inline constexpr int largest_size_told = 4096;
+
 // The queries, as written to the terminal.
 extern const std::string_view terminal_queries;
 // Inside tmux, after those: the graphics query and the device attributes again, each passed

@@ -24,8 +24,11 @@ TEST(TerminalQuery, AnswersAreReadWhateverComesBetweenThem) {
         // Nothing yet, or only part of the last answer.
         {"", false, false, 0, 0, false},
         {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4", true, false, 0, 0, false},
-        // A cell size of nothing is no cell size.
+        // A cell size of nothing is no cell size, nor one past 4096 pixels or past int.
         {"\x1b[6;0;0t\x1b[?1;2c", false, false, 0, 0, true},
+        {"\x1b[6;65535;65535t\x1b[?1;2c", false, false, 0, 0, true},
+        {"\x1b[6;20;4294967306t\x1b[?1;2c", false, false, 0, 0, true},
+        {"\x1b[6;4096;4096t\x1b[?1;2c", false, false, 4096, 4096, true},
     };
     for (const Case& c : cases) {
         const host::TerminalAnswers answers = host::read_answers(c.replies);
@@ -59,6 +62,10 @@ TEST(TerminalQuery, TheLargestSixelImage) {
         {"\x1b[?2;0;2560;1440S", 2560, 1440},
         {"\x1b[?2;3;0;0S\x1b[?63;4c", 0, 0},  // refused
         {"\x1b[?2;0;0;0S", 0, 0},
+        // More than any picture is drawn at is as much as one is; past int is nothing.
+        {"\x1b[?2;0;65535;65535S", 4096, 4096},
+        {"\x1b[?2;0;2147483647;2147483647S", 4096, 4096},
+        {"\x1b[?2;0;2147483648;1000S", 0, 0},
     };
     for (const Case& c : cases) {
         const host::TerminalAnswers answers = host::read_answers(c.replies);
