@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "tests/support/harness.hpp"
@@ -89,6 +90,38 @@ TEST(WindowPlugin, MissingOrNotThePluginCannotStart) {
         EXPECT_EQ(result.err.rfind("firead: window host: ", 0), 0u) << result.err;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
         EXPECT_FALSE(fs::exists(shot));
+    }
+}
+
+// A plugin built for another machine, or a name that loops through links, is told as such.
+TEST(WindowPlugin, TheMessageNamesTheRealProblem) {
+    const struct {
+        BrokenPlugin broken;
+        const char* told;
+    } cases[] = {
+        {{"another_machine",
+          [](const fs::path& plugin) {
+              plugin_cut_to(std::numeric_limits<long>::max())(plugin);
+              std::fstream file(plugin, std::ios::in | std::ios::out | std::ios::binary);
+              file.seekp(18);  // e_machine, little-endian: aarch64's
+              file.put(static_cast<char>(183)).put(0);
+          }},
+         "built for another machine"},
+        {{"a_link_loop",
+          [](const fs::path& plugin) { fs::create_symlink(plugin.filename(), plugin); }},
+         "Too many levels of symbolic links"},
+    };
+    const e2e::VirtualDisplay display(640, 480);
+    for (const auto& [broken, told] : cases) {
+        SCOPED_TRACE(broken.name);
+        const fs::path prefix = program_in_own_prefix(broken.name);
+        broken.place(prefix / DOSVGA_PLUGIN_DIR / "window-host.so");
+        const auto result = testsupport::run_executable(
+            (prefix / "bin" / "firead").string(),
+            {{"DOSVGA_HOST", "window"}, {"DISPLAY", display.name()}, {"DOSVGA_KEYS", "5:01"}});
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_NE(result.err.find(told), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
     }
 }
 

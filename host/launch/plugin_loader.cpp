@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -64,17 +65,41 @@ uint64_t library_extent(int fd) {
     return extent;
 }
 
+// The machine an ELF file is built for (e_machine); -1 for a file too short or no ELF file,
+// which the other checks and dlopen() tell about.
+int machine_of(int fd) {
+    ElfW(Ehdr) header{};
+    if (pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
+        return -1;
+    }
+    return header.e_machine;
+}
+
+// The machine the running program is built for, as its own file says.
+int machine_of_program() {
+    const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const int machine = fd >= 0 ? machine_of(fd) : -1;
+    if (fd >= 0) close(fd);
+    return machine;
+}
+
 // The loader maps a library cut short all the same, and the first touch past the file's end
 // is a SIGBUS; a pipe in its place would keep it waiting. Both are refused here instead.
 void refuse_unloadable(const std::string& path, const std::string& what) {
+    const std::string problem = what + ": cannot load the plugin: " + path + ": ";
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;  // dlopen() says why
+    if (fd < 0 && errno != ENOENT) throw std::runtime_error(problem + std::strerror(errno));
+    if (fd < 0) return;  // dlopen() says so
+    if (const int machine = machine_of(fd); machine >= 0 && machine != machine_of_program()) {
+        close(fd);
+        throw std::runtime_error(problem + "built for another machine");
+    }
     struct stat status {};
     const bool known = fstat(fd, &status) == 0;
     const bool plain = known && S_ISREG(status.st_mode);
     const uint64_t extent = plain ? library_extent(fd) : 0;
     close(fd);
-    const std::string problem = what + ": cannot load the plugin: " + path + ": ";
     if (known && !plain) throw std::runtime_error(problem + "not a regular file");
     const auto size = static_cast<uint64_t>(status.st_size);
     if (plain && extent > size) {
