@@ -82,38 +82,50 @@ struct Split {
     uint8_t shape = CellGrid::upper_half;
 };
 
-Rgb mean_of(const std::array<Rgb, 4>& parts, uint8_t chosen) {
-    Rgb sum;
-    uint32_t count = 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if ((chosen >> i & 1) == 0) continue;
-        sum.red += parts[i].red;
-        sum.green += parts[i].green;
-        sum.blue += parts[i].blue;
-        ++count;
-    }
-    return {(sum.red + count / 2) / count, (sum.green + count / 2) / count,
-            (sum.blue + count / 2) / count};
+// The colour nearest to the chosen quadrants' colours, channel by channel: the middle one of
+// three, the mean of the middle two of four or of two.
+Rgb middle_of(const std::array<Rgb, 4>& parts, uint8_t chosen) {
+    const auto middle = [&](uint32_t Rgb::*channel) {
+        uint32_t sum = 0, low = UINT32_MAX, high = 0, count = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if ((chosen >> i & 1) == 0) continue;
+            const uint32_t value = parts[i].*channel;
+            sum += value;
+            low = std::min(low, value);
+            high = std::max(high, value);
+            ++count;
+        }
+        // One or two: their mean; three: the one between; four: the mean of the two between.
+        if (count <= 2) return (sum + count / 2) / count;
+        sum -= low + high;
+        return count == 3 ? sum : (sum + 1) / 2;
+    };
+    return {middle(&Rgb::red), middle(&Rgb::green), middle(&Rgb::blue)};
 }
 
-// The split of the four quadrants' colours into two that keeps them nearest: the halves
-// first, so that a cell of two halves (or one colour) is drawn as halves.
-Split best_split(const std::array<Rgb, 4>& parts) {
+// The split of the four quadrants' colours into two that `error_of` finds nearest to the
+// cell's pixels (it may stop counting beyond its second argument), the halves first, so that a
+// cell of two halves (or one colour) is drawn as halves. Each part's colour is the middle of its
+// quadrants' means, and no split draws a quadrant with anything in it black.
+template <typename ErrorOf>
+Split best_split(const std::array<Rgb, 4>& parts, const ErrorOf& error_of) {
     const auto same = [](const Rgb& a, const Rgb& b) { return a.packed() == b.packed(); };
     if (same(parts[0], parts[1]) && same(parts[2], parts[3])) return {parts[0], parts[2]};
     Split best;
-    int best_error = INT_MAX;
-    // Every split with the upper left quadrant in the first part, the halves first; 15 is one
-    // colour for all.
+    uint64_t best_error = UINT64_MAX;
     for (const int bits : {3, 15, 5, 1, 7, 9, 11, 13}) {
         const auto shape = static_cast<uint8_t>(bits);
-        Split split{mean_of(parts, shape), shape == 15 ? Rgb{} : mean_of(parts, 15 & ~shape),
+        Split split{middle_of(parts, shape), shape == 15 ? Rgb{} : middle_of(parts, 15 & ~shape),
                     shape};
         if (shape == 15) split.lower = split.upper;
-        int error = 0;
+        // A quadrant with anything in it is never drawn black: thin lines stay in view.
+        bool hides = false;
         for (size_t i = 0; i < parts.size(); ++i) {
-            error += parts[i].distance((shape >> i & 1) != 0 ? split.upper : split.lower);
+            const Rgb& drawn = (shape >> i & 1) != 0 ? split.upper : split.lower;
+            hides = hides || (parts[i].packed() != 0 && drawn.packed() == 0);
         }
+        if (hides) continue;
+        const uint64_t error = error_of(split, best_error);
         if (error < best_error) {
             best = split;
             best_error = error;
@@ -217,7 +229,9 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     if (grid.columns == 0 || grid.rows == 0) return grid;
 
     const std::array<uint32_t, 256> colours = pc::rgb888_palette(frame.dac);
-    // Picture pixels per half cell, the same both ways.
+    // Picture pixels per half cell, the same both ways, for the number of half cells across and
+    // down; over those, the picture is then spread whole (a step across or down at most one
+    // half cell's share larger).
     const double step = std::max(static_cast<double>(width) / grid.columns,
                                  static_cast<double>(height) / half_rows);
     const int used_columns = std::min(grid.columns, static_cast<int>(width / step));
@@ -226,10 +240,11 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
     const int top = (half_rows - used_half_rows) / 2;
     grid.rows_below_picture = grid.bottom + (half_rows - top - used_half_rows) / 2;
     // The picture lines or columns half cell i covers: [edges[i], edges[i + 1]), at least one.
-    const auto edges = [step](int count, int limit) {
+    const auto edges = [](int count, int limit) {
         std::vector<int> at(static_cast<size_t>(count) + 1);
         for (int i = 0; i <= count; ++i) {
-            at[static_cast<size_t>(i)] = std::min(limit, static_cast<int>(i * step));
+            at[static_cast<size_t>(i)] =
+                count == 0 ? 0 : static_cast<int>(static_cast<int64_t>(i) * limit / count);
         }
         for (int i = 0; i < count; ++i) {
             int& end = at[static_cast<size_t>(i) + 1];
@@ -247,20 +262,35 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
         return static_cast<size_t>(frame.lines_doubled ? 2 * y : y) *
                static_cast<size_t>(frame.width);
     };
-    const auto mean = [&](int x0, int x1, int y0, int y1) {
+    // The colours of an area's pixels, how many of each, and their mean.
+    struct Area {
+        Rgb mean;
+        std::vector<std::pair<Rgb, uint32_t>> colours;
+    };
+    std::array<uint32_t, 256> counts{};
+    const auto tally = [&](int x0, int x1, int y0, int y1, Area& area) {
+        area.colours.clear();
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* line = &frame.pixels[line_start(y)];
+            for (int x = x0; x < x1; ++x) ++counts[line[x]];
+        }
         uint32_t sum[3] = {};
         for (int y = y0; y < y1; ++y) {
             const uint8_t* line = &frame.pixels[line_start(y)];
             for (int x = x0; x < x1; ++x) {
+                uint32_t& count = counts[line[x]];
+                if (count == 0) continue;
                 const uint32_t colour = colours[line[x]];
-                sum[0] += colour >> 16;
-                sum[1] += colour >> 8 & 0xFF;
-                sum[2] += colour & 0xFF;
+                const Rgb rgb{colour >> 16, colour >> 8 & 0xFF, colour & 0xFF};
+                area.colours.emplace_back(rgb, count);
+                sum[0] += rgb.red * count;
+                sum[1] += rgb.green * count;
+                sum[2] += rgb.blue * count;
+                count = 0;
             }
         }
-        const auto count = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
-        return Rgb{(sum[0] + count / 2) / count, (sum[1] + count / 2) / count,
-                   (sum[2] + count / 2) / count};
+        const auto n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+        area.mean = {(sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n};
     };
     // The palette colour nearest to each mean, kept from one refresh to the next (a picture has
     // a few thousand means at most; a store grown past that starts again).
@@ -281,23 +311,46 @@ CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth
         grid.shapes.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows),
                            CellGrid::upper_half);
     }
+    std::array<Area, 4> areas;
     // The cells' rows the picture's half rows lie in (it may start in a cell's lower half).
     for (int row = top / 2; row <= (top + used_half_rows - 1) / 2; ++row) {
         for (int hx = 0; hx < used_columns; ++hx) {
             const int x0 = xs[static_cast<size_t>(hx)], x1 = xs[static_cast<size_t>(hx) + 1];
-            const int middle = quadrants && x1 - x0 >= 2 ? (x0 + x1) / 2 : x1;
-            // Upper left, upper right, lower left, lower right; black beyond the picture.
+            const int middle = quadrants && x1 - x0 >= 2
+                                   ? static_cast<int>(static_cast<int64_t>(2 * hx + 1) * width /
+                                                      (2 * used_columns))
+                                   : x1;
+            // Upper left, upper right, lower left, lower right; black beyond the picture, and
+            // no pixels where a half cell is one pixel wide or the depth has no quadrants.
             std::array<Rgb, 4> parts{};
+            for (Area& area : areas) area.colours.clear();
             for (int half = 0; half < 2; ++half) {
                 const int picture_row = 2 * row + half - top;
                 if (picture_row < 0 || picture_row >= used_half_rows) continue;
                 const int y0 = ys[static_cast<size_t>(picture_row)];
                 const int y1 = ys[static_cast<size_t>(picture_row) + 1];
-                parts[static_cast<size_t>(2 * half)] = mean(x0, middle, y0, y1);
-                parts[static_cast<size_t>(2 * half + 1)] =
-                    middle < x1 ? mean(middle, x1, y0, y1) : parts[static_cast<size_t>(2 * half)];
+                const auto at = static_cast<size_t>(2 * half);
+                tally(x0, middle, y0, y1, areas[at]);
+                parts[at] = areas[at].mean;
+                if (middle < x1) {
+                    tally(middle, x1, y0, y1, areas[at + 1]);
+                    parts[at + 1] = areas[at + 1].mean;
+                } else {
+                    parts[at + 1] = parts[at];
+                }
             }
-            const Split split = best_split(parts);
+            // How far the cell's pixels lie from the colours a split draws them in.
+            const auto error_of = [&areas](const Split& split, uint64_t beyond) {
+                uint64_t error = 0;
+                for (size_t i = 0; i < areas.size() && error < beyond; ++i) {
+                    const Rgb& drawn = (split.shape >> i & 1) != 0 ? split.upper : split.lower;
+                    for (const auto& [colour, count] : areas[i].colours) {
+                        error += static_cast<uint64_t>(colour.distance(drawn)) * count;
+                    }
+                }
+                return error;
+            };
+            const Split split = best_split(parts, error_of);
             grid.inks[grid.index(left + hx, 2 * row)] = ink(split.upper);
             grid.inks[grid.index(left + hx, 2 * row + 1)] = ink(split.lower);
             if (quadrants) {

@@ -1,6 +1,7 @@
 #pragma once
-// The picture as terminal cells, two pixels each, one over the other. Pixels keep equal steps
-// across and down, so the 80 x 50 blocks of a 320 x 200 picture land exactly on 80 x 25 cells.
+// The picture as terminal cells, two pixels each, one over the other. Pixels keep (nearly)
+// equal steps across and down, so the 80 x 50 blocks of a 320 x 200 picture land exactly on
+// 80 x 25 cells.
 #include <cstdint>
 #include <vector>
 
@@ -72,9 +73,10 @@ struct CellGrid {
 // has no more cells than the picture has pixels, whatever the screen's size: a picture pixel
 // takes one half cell at most, and a screen bigger than that holds the grid in its middle.
 // Each cell shows the area of the picture it covers in two inks, over its halves or its
-// quadrants, as near to the means of the quadrants' areas as two colours come (in 16 colours,
-// whose consoles' fonts may lack quadrants, over its halves only): an area of one colour in that
-// colour alone, a line thinner than a quadrant in its share of the area.
+// quadrants, split where the two colours (each the middle of its quadrants' means) come nearest
+// to the area's pixels (in 16 colours, whose consoles' fonts may lack quadrants, over its halves
+// only): an area of one colour in that colour alone, a line thinner than a quadrant in its share
+// of the area, never a quadrant with anything in it black.
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth);
 
 }  // namespace host

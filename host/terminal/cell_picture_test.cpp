@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -48,6 +49,13 @@ TEST(CellPicture, ACellShowsItsQuadrantsMeansInTwoColours) {
     }
     // A grey line one pixel high across the top of cell row 15 (picture line 120).
     for (int x = 0; x < 320; ++x) frame->pixels[static_cast<size_t>(120 * 320 + x)] = 7;
+    // Cell 60, 5 white but for its lower left quadrant and the lower half of its lower right one.
+    frame->dac[15] = {63, 63, 63};
+    for (int y = 40; y < 46; ++y) {
+        for (int x = y < 44 ? 240 : 242; x < 244; ++x) {
+            frame->pixels[static_cast<size_t>(y * 320 + x)] = 15;
+        }
+    }
     const auto quadrants = [](const host::CellGrid& grid, int column, int row) {
         return std::vector<uint32_t>{grid.quadrant(column, row, 0), grid.quadrant(column, row, 1),
                                      grid.quadrant(column, row, 2), grid.quadrant(column, row, 3)};
@@ -66,6 +74,9 @@ TEST(CellPicture, ACellShowsItsQuadrantsMeansInTwoColours) {
     EXPECT_EQ(quadrants(grid, 2, 1), (std::vector<uint32_t>{0, 0x800000u, 0, 0x800000u}));
     EXPECT_EQ(quadrants(grid, 40, 15), (std::vector<uint32_t>{0x2B2B2Bu, 0x2B2B2Bu, 0, 0}))
         << "a quarter of the upper half grey";
+    // The colours nearest to the cell's pixels: the half lit quadrant lit with the others, not
+    // the lower half in the grey of its mean.
+    EXPECT_EQ(quadrants(grid, 60, 5), (std::vector<uint32_t>{0xFFFFFFu, 0xFFFFFFu, 0, 0xFFFFFFu}));
     // Sixteen colours, for a console whose font may lack quadrants: halves only.
     const host::CellGrid console = host::sample_cells(*frame, 80, 25, ColourDepth::palette_16);
     EXPECT_TRUE(console.shapes.empty());
@@ -87,6 +98,23 @@ TEST(CellPicture, SquarePixelsAreCentredWithBlackBars) {
     }
 }
 
+// The cells cover the whole picture, its last column too, though 640 pixels are not a whole
+// number of half cells of the step down (9.6).
+TEST(CellPicture, TheWholeWidthOfThePictureIsSampled) {
+    auto frame = std::make_unique<pc::Frame>();
+    frame->width = 640;
+    frame->height = 480;
+    frame->graphics = true;
+    std::fill(frame->pixels.begin(), frame->pixels.begin() + 640 * 480, uint8_t{0});
+    for (int y = 0; y < 480; ++y) frame->pixels[static_cast<size_t>(y * 640 + 639)] = 15;
+    frame->dac[15] = {63, 63, 63};
+    const host::CellGrid grid = host::sample_cells(*frame, 80, 25, ColourDepth::true_colour);
+    // Column 72 is the picture's last: its right quadrants are five pixels wide, one of them lit.
+    EXPECT_EQ(grid.quadrant(72, 12, 0), 0u);
+    EXPECT_EQ(grid.quadrant(72, 12, 1), 0x333333u);
+    EXPECT_EQ(grid.quadrant(73, 12, 1), 0u);
+}
+
 // A screen with more cells than the picture has pixels gets a grid of no more cells than that,
 // in its middle, each half cell one picture pixel at most.
 TEST(CellPicture, AHugeScreenGetsNoMoreCellsThanThePictureHasPixels) {
@@ -95,9 +123,13 @@ TEST(CellPicture, AHugeScreenGetsNoMoreCellsThanThePictureHasPixels) {
     struct Case {
         int columns, rows, grid_columns, grid_rows, rows_below;
     };
-    const Case cases[] = {
-        {65535, 65535, 320, 100, 32718}, {400, 121, 320, 100, 11}, {65535, 25, 320, 25, 0},
-        {81, 65535, 81, 100, 32755},     {80, 25, 80, 25, 0},      {120, 60, 120, 60, 11}};
+    const Case cases[] = {{65535, 65535, 320, 100, 32718},
+                          {400, 121, 320, 100, 11},
+                          {65535, 25, 320, 25, 0},
+                          {81, 65535, 81, 100, 32755},
+                          {80, 25, 80, 25, 0},
+                          {120, 60, 120, 60, 11},
+                          {1, 1, 1, 1, 0}};
     for (const Case& c : cases) {
         const host::CellGrid grid =
             host::sample_cells(*frame, c.columns, c.rows, ColourDepth::true_colour);
