@@ -64,7 +64,8 @@ int resolve(const std::string& path, Place& place) {
             break;
         }
         Place next;
-        const int error = open_place(place.directory_fd, std::string(target, length), next);
+        const int error =
+            open_place(place.directory_fd, std::string(target, static_cast<size_t>(length)), next);
         close(place.directory_fd);
         place = next;
         if (error != 0) return error;
