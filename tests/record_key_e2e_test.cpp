@@ -4,64 +4,26 @@
 // run of the same key script shows at that refresh and at the same emulated time from the first;
 // a paused stretch adds nothing.
 #include <gtest/gtest.h>
-#include <webp/demux.h>
 
 #include <chrono>
-#include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <string_view>
 #include <thread>
-#include <vector>
 
 #include "tests/support/tmux_session.hpp"
+#include "tests/support/webp_stretch.hpp"
 #include "tests/support/window_display.hpp"
 
 namespace {
 
 using std::chrono::milliseconds;
+using testwebp::expect_stretch_of;
+using testwebp::Frames;
+using testwebp::frames_of;
 
-constexpr double refresh_ms = 800.0 * 449 / 25'175;
 // firead reads the key port once a refresh: Esc after about 11 seconds.
 constexpr const char* keys = "800:01";
-
-// A recording as fingerprints of its composed frames and their start times, so that a long
-// one takes little memory.
-struct Frames {
-    std::vector<size_t> pictures;
-    std::vector<int> starts_ms;
-    int end_ms = 0;
-};
-
-Frames frames_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    WebPAnimDecoderOptions options;
-    EXPECT_TRUE(WebPAnimDecoderOptionsInit(&options));
-    const WebPData data{bytes.data(), bytes.size()};
-    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-    Frames frames;
-    if (decoder == nullptr) {
-        ADD_FAILURE() << path << ": not a WebP";
-        return frames;
-    }
-    WebPAnimInfo info;
-    WebPAnimDecoderGetInfo(decoder, &info);
-    const size_t size = size_t{4} * info.canvas_width * info.canvas_height;
-    uint8_t* rgba = nullptr;
-    int end = 0;
-    while (WebPAnimDecoderHasMoreFrames(decoder) && WebPAnimDecoderGetNext(decoder, &rgba, &end)) {
-        frames.pictures.push_back(
-            std::hash<std::string_view>{}({reinterpret_cast<const char*>(rgba), size}));
-        frames.starts_ms.push_back(frames.end_ms);
-        frames.end_ms = end;
-    }
-    WebPAnimDecoderDelete(decoder);
-    return frames;
-}
 
 // The same key script headless at the watched speed: every refresh of the run.
 Frames reference_run() {
@@ -70,34 +32,6 @@ Frames reference_run() {
         "firead", {{"DOSVGA_KEYS", keys}, {"DOSVGA_SPEED", "200"}, {"DOSVGA_RECORD", path}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return frames_of(path);
-}
-
-// `taken`'s frames are those of `reference` from one of its frames on, in order and at the
-// same times from the first; with `to_the_end`, up to the reference's own end, else ending at
-// most a refresh after its last frame began.
-void expect_stretch_of(const Frames& reference, const std::string& path, bool to_the_end) {
-    SCOPED_TRACE(path);
-    const Frames taken = frames_of(path);
-    ASSERT_GT(taken.pictures.size(), 20u) << "too short a recording";
-    size_t first = 0;
-    while (first < reference.pictures.size() && reference.pictures[first] != taken.pictures[0]) {
-        ++first;
-    }
-    ASSERT_LT(first, reference.pictures.size()) << "its first frame is no refresh of the run";
-    ASSERT_LE(first + taken.pictures.size(), reference.pictures.size());
-    const int origin = reference.starts_ms[first];
-    for (size_t i = 0; i < taken.pictures.size(); ++i) {
-        ASSERT_EQ(taken.pictures[i], reference.pictures[first + i]) << "frame " << i;
-        ASSERT_LE(std::abs(taken.starts_ms[i] - (reference.starts_ms[first + i] - origin)), 1)
-            << "frame " << i;
-    }
-    const int last_lasts = taken.end_ms - taken.starts_ms.back();
-    if (to_the_end) {
-        EXPECT_EQ(first + taken.pictures.size(), reference.pictures.size());
-        EXPECT_LE(std::abs(taken.end_ms - (reference.end_ms - origin)), 1);
-    } else {
-        EXPECT_LE(last_lasts, std::ceil(refresh_ms)) << "a paused stretch is in the recording";
-    }
 }
 
 TEST(RecordKey, TwoPressesInAWindowRecordTheRefreshesBetweenThemButThePause) {

@@ -11,6 +11,7 @@
 
 #include "tests/support/harness.hpp"
 #include "tests/support/webp_file.hpp"
+#include "tests/support/webp_stretch.hpp"
 
 namespace {
 
@@ -353,9 +354,10 @@ TEST(WebPageVisit, OnAPhoneNothingScrollsSidewaysAndThePictureIsAsWideAsTheScree
     EXPECT_LE(bottom, 844);
     EXPECT_NEAR((right - left) * 3, (bottom - top) * 4, 4) << visit["picture"];
     // The bar and the line on keys and buttons are on the screen too.
-    EXPECT_EQ(visit["shown"],
-              "stage bar name status speed slower pause step faster esc fullscreen shot help "
-              "console");
+    EXPECT_EQ(
+        visit["shown"],
+        "stage bar name status speed slower pause step faster esc fullscreen shot record help "
+        "console");
 }
 
 // Buttons used by mouse or touch give the keys back to the picture.
@@ -446,6 +448,32 @@ TEST(WebPageRecording, ChromiumPlaysTheWebpAsRecorded) {
     EXPECT_EQ(shown["animated"], "true");
     EXPECT_EQ(shown["frames"], std::to_string(recorded.ends_ms.size()));
     EXPECT_EQ(shown["milliseconds"], std::to_string(recorded.ends_ms.back()));
+}
+
+// Record, then Pause twice and Ctrl+F6: the page downloads what was shown in between, its
+// frames those of a headless recording of the same key script from one refresh on, at the same
+// emulated times, the paused time not in it.
+TEST(WebPageRecording, RecordAndStopDownloadTheRefreshesBetweenThemButThePause) {
+    const std::string reference = testsupport::temp_path("reference.webp");
+    const auto native = testsupport::run_program(
+        "firead",
+        {{"DOSVGA_KEYS", "800:01"}, {"DOSVGA_SPEED", "200"}, {"DOSVGA_RECORD", reference}});
+    ASSERT_EQ(native.exit_code, 0) << native.err;
+    const std::string recorded = testsupport::temp_path("page-recording.webp");
+    const PageRun page = run_page("firead", "--keys 800:01",
+                                  "--requests 2500,record,800,Pause,1000,Pause,800,ctrl+F6 "
+                                  "--recording '" +
+                                      recorded + "'");
+    EXPECT_EQ(page.title, "firead — exit 0") << page.output;
+    EXPECT_EQ(json_field(page.output, "recordingName"), "firead.webp") << page.output;
+    // Record's state may show after the driver has looked (the recorder loads first).
+    EXPECT_EQ(json_field(page.output, "speeds"),
+              "speed 200|paused at speed 200|speed 200|speed 200")
+        << page.output;
+    const std::string records = json_field(page.output, "records").value_or("");
+    EXPECT_TRUE(records == "Stop|Stop|Stop|Record" || records == "Record|Stop|Stop|Record")
+        << page.output;
+    testwebp::expect_stretch_of(testwebp::frames_of(reference), recorded, false);
 }
 
 // The replay= of a link, as the page's address holds it.

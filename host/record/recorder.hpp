@@ -56,6 +56,10 @@ class Recorder {
     virtual void deliver() = 0;
 
   protected:
+    // The page's recorder lives in a module of its own, handed these two steps as the
+    // program's module takes them (host/web/page_recorder.cpp).
+    friend struct RecorderSteps;
+
     // A graphics picture shown from `at_ns` on; false when nothing changes in the recording
     // (the same picture as the one before, or one of another size than the first).
     virtual bool show(const pc::Frame& frame, uint64_t at_ns) = 0;

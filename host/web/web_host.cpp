@@ -4,6 +4,7 @@
 #include "host/picture/frame_picture.hpp"
 #include "host/web/page_canvas.hpp"
 #include "host/web/page_link.hpp"
+#include "host/web/page_recording.hpp"
 
 namespace host::web {
 namespace {
@@ -67,6 +68,7 @@ class WebHost final : public RealTimeHost {
                 send_key_byte(bytes.bytes[static_cast<size_t>(i)]);
         }
         if (page_wants_shot()) hand_shot_to_page(machine());
+        if (page_wants_recording_toggled()) toggle_recording();
     }
     void wait_for_input(Clock::time_point deadline) override {
         give_turn(ms_until(deadline, clock_now()), true);

@@ -12,6 +12,7 @@
 #include "host/launch/settings.hpp"
 #include "host/messages.hpp"
 #include "host/web/page_link.hpp"
+#include "host/web/page_recording.hpp"
 #include "host/web/web_host.hpp"
 
 namespace {
@@ -35,8 +36,8 @@ void report(const std::string& program, std::string message) {
     host::web::page_problem(host::message_line(program, std::move(message)));
 }
 
-// The page records nothing and writes no files: its screenshot and the run's replay are handed
-// to the page.
+// The page writes no files: its screenshot, its recordings and the run's replay are handed to
+// the page.
 int run(const host::Surroundings& surroundings) {
     const std::string& program = surroundings.program_name;
     std::unique_ptr<host::Host> page;
@@ -45,6 +46,7 @@ int run(const host::Surroundings& surroundings) {
         host::HostSettings settings = host::parse_settings(surroundings);
         settings.keep_replay = true;
         page = host::web::make_web_host(settings);
+        page->record_on_key(host::web::open_page_recording);
         machine.reset();
         if (settings.key_script) machine.set_key_script(*settings.key_script);
         page->start(machine);

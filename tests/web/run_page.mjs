@@ -2,10 +2,12 @@
 //   node run_page.mjs --site DIR --program NAME [--keys K] [--speed N] [--shot FILE]
 //                     [--press-esc] [--shot-while-running FILE] [--page-picture FILE]
 //                     [--requests LIST] [--replay TEXT] [--canvas FILE] [--resize WxH]
-//                     [--timeout SECONDS]
+//                     [--recording FILE] [--timeout SECONDS]
 // --requests makes the speed's requests in turn once the picture is shown, each a button
-// clicked (slower, pause, step, faster) or a key pressed on the picture (ctrl+F11, Pause, ...),
-// and reports what the page says of the speed after each, in `speeds`;
+// clicked (slower, pause, step, faster, record) or a key pressed on the picture (ctrl+F11,
+// Pause, ctrl+F6, ...) or a number of milliseconds waited, and reports what the page says of
+// the speed after each, in `speeds`, and what the Record button says, in `records`;
+// --recording writes the recording the page last downloaded (Record / Stop) to FILE;
 // --replay gives the page a run to give again (replay=, as its "Link to this run" does), and the
 // report says where that link leads (`link`) or why there is none (`longLink`);
 // --press-esc presses Esc through the browser once the picture is shown and has the focus;
@@ -22,7 +24,7 @@ const { values: options } = parseArgs({ options: {
   site: { type: 'string' }, program: { type: 'string' }, keys: { type: 'string' },
   speed: { type: 'string' }, shot: { type: 'string' }, 'press-esc': { type: 'boolean' },
   requests: { type: 'string' }, replay: { type: 'string' }, canvas: { type: 'string' },
-  resize: { type: 'string' },
+  resize: { type: 'string' }, recording: { type: 'string' },
   'page-picture': { type: 'string' }, 'shot-while-running': { type: 'string' }, timeout: { type: 'string', default: '120' },
   width: { type: 'string', default: '1024' }, height: { type: 'string', default: '768' },
 } });
@@ -46,9 +48,15 @@ try {
       { width, height, deviceScaleFactor: 1, mobile: false });
   }
   const speeds = [];
+  const records = [];  // what the Record button says after each request
   if (options.requests) {
     await page.waitFor("document.getElementById('screen')?.matches(':focus')", timeout);
+    if (options.recording) await browser.send('Browser.setDownloadBehavior', { behavior: 'deny' });
     for (const request of options.requests.split(',')) {
+      if (/^\d+$/.test(request)) {
+        await new Promise((resolve) => setTimeout(resolve, Number(request)));
+        continue;
+      }
       if (request.startsWith('ctrl+') || request === 'Pause') {
         const code = request.replace('ctrl+', '');
         const modifiers = request.startsWith('ctrl+') ? 2 : 0;
@@ -60,6 +68,7 @@ try {
       }
       await new Promise((resolve) => setTimeout(resolve, 150));
       speeds.push(await page.evaluate("document.getElementById('speed').textContent"));
+      records.push(await page.evaluate("document.getElementById('record').textContent"));
     }
   }
   if (options['press-esc']) {
@@ -107,9 +116,23 @@ try {
     const { data } = await page.send('Page.captureScreenshot', { format: 'png' });
     writeFileSync(options['page-picture'], Buffer.from(data, 'base64'));
   }
+  if (options.recording) {
+    const recorded = await page.evaluate(`((link) => link.href.startsWith('blob:') ?
+      fetch(link.href).then((got) => got.arrayBuffer()).then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        let binary = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) {
+          binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        }
+        return btoa(binary);
+      }) : '')(document.getElementById('recording'))`);
+    writeFileSync(options.recording, Buffer.from(recorded, 'base64'));
+    report.recordingName = await page.evaluate("document.getElementById('recording').download");
+  }
   delete report.shot;
   report.seconds = seconds;
   report.speeds = speeds.join('|');
+  report.records = records.join('|');
   process.stdout.write(JSON.stringify(report) + '\n');
 } finally {
   await browser.close();

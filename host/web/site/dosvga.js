@@ -223,7 +223,50 @@ function runProgram(program, params) {
   const speed = document.getElementById('speed');
   const pauseButton = document.getElementById('pause');
 
+  // Record and Stop (Ctrl+F6): the recorder is a module of its own, loaded on the first
+  // Record; the program starts and ends the recording at its next turn, as the window's
+  // Ctrl+F6 does, and the recording is downloaded once it ends (at Stop or the run's end).
+  const recordButton = document.getElementById('record');
+  const recordingLink = document.getElementById('recording');
+  let recorder = null;
+  let recorderLoading = null;
+  let recordingToggled = false;
+  function loadRecorder() {
+    recorderLoading ??= new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = 'record-webp.js';
+      script.onload = () => dosvgaRecorderModule({ failed: (reason) => tell(`${name}: ${reason}`) })
+        .then(resolve, reject);
+      script.onerror = reject;
+      document.body.append(script);
+    });
+    return recorderLoading;
+  }
+  async function toggleRecording() {
+    try {
+      recorder = await loadRecorder();
+    } catch {
+      recorderLoading = null;
+      tell(`${name}: the recorder could not be loaded`);
+      return;
+    }
+    recordingToggled = true;
+    if (wakeOnKey) wakeOnKey();
+  }
+  recordButton.addEventListener('click', toggleRecording);
+  function offerRecording(bytes) {
+    if (recordingLink.href.startsWith('blob:')) URL.revokeObjectURL(recordingLink.href);
+    recordingLink.href = URL.createObjectURL(new Blob([bytes], { type: 'image/webp' }));
+    recordingLink.download = `${name}.webp`;
+    recordingLink.click();
+  }
+
   screen.addEventListener('keydown', (event) => {
+    if (event.ctrlKey && event.code === 'F6') {
+      event.preventDefault();
+      if (!event.repeat) toggleRecording();
+      return;
+    }
     const what = requestOf(event);
     if (what) {
       event.preventDefault();
@@ -336,11 +379,15 @@ function runProgram(program, params) {
     nextKey: () => keys.shift() || null,
     nextRequest: () => (requests.length ? requests.shift() : -1),
     // "mandala: paused at speed 200": the speed and the pause beside the program's name.
+    // While a recording runs, ", recording" follows; the Record button says so (Stop).
     state(title) {
       const paused = title.includes(': paused');
-      speed.textContent = title.slice(title.indexOf(': ') + 2);
+      const recording = title.endsWith(', recording');
+      speed.textContent = title.slice(title.indexOf(': ') + 2).replace(/, recording$/, '');
       pauseButton.textContent = paused ? 'Resume' : 'Pause';
       pauseButton.setAttribute('aria-pressed', paused ? 'true' : 'false');
+      recordButton.textContent = recording ? 'Stop' : 'Record';
+      recordButton.setAttribute('aria-pressed', recording ? 'true' : 'false');
     },
     // The module always resumes from a message, never inside a timer's callback: timers set
     // from timers nested a few deep are held back to 4 ms, which would make every wait late.
@@ -356,7 +403,7 @@ function runProgram(program, params) {
           turnWaiters.push(resolve);
           turn.port2.postMessage(0);
         };
-        if (ms <= 0 || (wake && (keys.length || requests.length))) {
+        if (ms <= 0 || (wake && (keys.length || requests.length || recordingToggled))) {
           resume();
           return;
         }
@@ -385,11 +432,28 @@ function runProgram(program, params) {
         following = false;
       });
     },
+    wantsRecordingToggled() {
+      const wanted = recordingToggled;
+      recordingToggled = false;
+      return wanted;
+    },
+    recordStart: () => recorder._dosvga_record_start() !== 0,
+    // The program's frame, its bytes as they are, goes where the recorder keeps its own.
+    recordShow(frame, at) {
+      recorder.HEAPU8.set(frame, recorder._dosvga_record_frame());
+      return recorder._dosvga_record_show(at) !== 0;
+    },
+    recordClose(end) {
+      if (!recorder._dosvga_record_close(end)) return;
+      offerRecording(recorder.FS.readFile('/recording.webp'));
+      recorder.FS.unlink('/recording.webp');
+    },
     console(byte) { consoleText.textContent += String.fromCharCode(byte); },
     problem: tell,
     replay(text) { replayText = text; },
     async ended(code) {
       for (const what of Object.keys(request)) document.getElementById(what).disabled = true;
+      recordButton.disabled = true;
       escButton.disabled = true;  // nothing is left to take it
       performance.mark('dosvga-ended');
       ended = true;
