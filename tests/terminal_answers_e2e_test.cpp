@@ -1,6 +1,7 @@
-// The terminal host on a terminal of the test's own that answers the start's queries as a
-// kitty of a given version does: only a kitty that repeats pixels (before 0.32.2) is left to
-// enlarge the picture; every later one is sent the enlargement made here.
+// The terminal host on a terminal of the test's own that answers the start's queries: as a
+// kitty of a given version does (only a kitty that repeats pixels, before 0.32.2, is left to
+// enlarge the picture; every later one is sent the enlargement made here), or as a sixel
+// terminal whose largest image may be too small for the picture (cells are drawn then).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -15,19 +16,21 @@ namespace {
 using e2e::PtyTerminal;
 using namespace std::chrono_literals;
 
-// firead in the foreground of `terminal`, which answers the queries as kitty named `name`
-// with cells of 10 x 20 pixels; what it was sent up to its first picture.
-std::string first_picture(PtyTerminal& terminal, const std::string& name) {
+// firead in the foreground of `terminal` of type `term`, which gives `answers` to the queries;
+// what it was sent up to its first picture, and for `then` after it.
+std::string first_picture(PtyTerminal& terminal, const char* term, const std::string& answers,
+                          std::chrono::milliseconds then = 0ms) {
     testsupport::StartOptions on_terminal;
     on_terminal.terminal = terminal.far_side();
     testsupport::Process firead("/usr/bin/setsid",
                                 {{"DOSVGA_HOST", "terminal"},
-                                 {"TERM", "xterm-kitty"},
+                                 {"TERM", term},
                                  {"DOSVGA_SHOT", testsupport::temp_path("shot.png")}},
                                 {"--ctty", testsupport::installed_path("firead")}, on_terminal);
     EXPECT_TRUE(terminal.read_until("\x1b[c", 10s)) << "not asked";
-    terminal.type("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1bP>|" + name + "\x1b\\\x1b[?62;22c");
+    terminal.type(answers);
     EXPECT_TRUE(terminal.read_until("\x1b[?2026l", 10s)) << "no picture";
+    terminal.read_for(then);
     kill(firead.pid(), SIGTERM);
     EXPECT_EQ(firead.wait(10s).exit_code, 143);
     return terminal.received();
@@ -47,9 +50,37 @@ TEST(TerminalAnswers, OnlyAKittyThatRepeatsPixelsEnlargesThePicture) {
          }) {
         SCOPED_TRACE(run.name);
         PtyTerminal terminal(170, 65);
-        const std::string sent = first_picture(terminal, run.name);
+        const std::string sent =
+            first_picture(terminal, "xterm-kitty",
+                          std::string("\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1bP>|") + run.name +
+                              "\x1b\\\x1b[?62;22c");
         EXPECT_NE(sent.find(run.image), std::string::npos)
             << sent.substr(sent.find("\x1b_Ga=T"), 80);
+    }
+}
+
+TEST(TerminalAnswers, ASixelAreaTooSmallForThePictureMeansCells) {
+    struct Case {
+        const char* largest;  // the XTSMGRAPHICS answer
+        bool sixels;
+    };
+    // 170 x 65 cells of 10 x 20 pixels hold firead's 320 x 200 several times over.
+    for (const Case& run : {
+             Case{"\x1b[?2;0;1;1S", false},
+             Case{"\x1b[?2;0;319;1200S", false},
+             Case{"\x1b[?2;0;1600;1200S", true},
+             Case{"", true},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(std::string(run.largest)));
+        PtyTerminal terminal(170, 65);
+        const std::string sent = first_picture(
+            terminal, "xterm-256color",
+            std::string("\x1b[6;20;10t") + run.largest + "\x1bP>|XTerm(379)\x1b\\\x1b[?62;4c", 2s);
+        const bool sixels = sent.find("\x1bP0;1q") != std::string::npos;
+        const bool cells = sent.find("\xe2\x96\x80") != std::string::npos ||
+                           sent.find("\xe2\x96\x84") != std::string::npos;
+        EXPECT_EQ(sixels, run.sixels);
+        EXPECT_EQ(cells, !run.sixels);
     }
 }
 

@@ -41,18 +41,26 @@ void put_run(std::string& out, int count, char sixel) {
 
 }  // namespace
 
-void SixelPicture::place(const pc::Frame& frame, const CellArea& area) {
-    area_ = area;
-    picture_width_ = frame.width;
-    picture_height_ = frame.picture_height();
+SixelPicture::Size SixelPicture::room(const CellArea& area) const {
     // The last row stays free: an image that reached it would scroll the screen.
     const auto within = [](long pixels, int largest) {
         return static_cast<int>(std::min<long>(largest > 0 ? largest : largest_side, pixels));
     };
-    const Placement p =
-        fit_picture(picture_width_, picture_height_,
-                    within(long{area.columns} * area.cell_width, largest_width_),
-                    within(long{area.rows - 1} * area.cell_height, largest_height_));
+    return {within(long{area.columns} * area.cell_width, largest_width_),
+            within(long{area.rows - 1} * area.cell_height, largest_height_)};
+}
+
+bool SixelPicture::holds(const pc::Frame& frame, const CellArea& area) const {
+    const Size space = room(area);
+    return space.width >= frame.width && space.height >= frame.picture_height();
+}
+
+void SixelPicture::place(const pc::Frame& frame, const CellArea& area) {
+    area_ = area;
+    picture_width_ = frame.width;
+    picture_height_ = frame.picture_height();
+    const Size space = room(area);
+    const Placement p = fit_picture(picture_width_, picture_height_, space.width, space.height);
     column_ = p.x / std::max(area.cell_width, 1);
     row_ = p.y / std::max(area.cell_height, 1);
     width_ = p.width;

@@ -19,6 +19,9 @@ class SixelPicture {
   public:
     // The bytes that show `frame` over `area`; empty when it shows what is shown already.
     std::string show(const pc::Frame& frame, const CellArea& area);
+    // Whether the sixel area (the terminal's pixels, within its largest image) holds `frame`'s
+    // picture at least once over; where it does not, the picture is drawn as cells.
+    bool holds(const pc::Frame& frame, const CellArea& area) const;
     // The terminal has been cleared: the next show sends everything.
     void forget() { placed_ = false; }
     // The largest image the terminal draws (0: not told); the picture is fitted into it.
@@ -29,6 +32,11 @@ class SixelPicture {
     }
 
   private:
+    struct Size {
+        int width = 0, height = 0;
+    };
+    // The pixels a picture may take.
+    Size room(const CellArea& area) const;
     struct Span {
         int from = 0, to = 0;  // [from, to)
     };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -166,7 +167,17 @@ class TerminalHost final : public RealTimeHost {
     void show(const pc::Frame& frame) override {
         owed_ = !output_.try_flush();
         if (owed_) return;
-        if (draws_pictures()) {
+        // A sixel area too small for the picture (a terminal's tiny largest image) means cells,
+        // for as long as it is; the screen is cleared when the kind drawn changes.
+        const bool pictures = draws_pictures() && (way_ != TerminalPictures::sixel ||
+                                                   sixel_picture_.holds(frame, area_));
+        if (drew_pictures_.has_value() && *drew_pictures_ != pictures) {
+            output_.add("\x1b[0m\x1b[2J");
+            shown_ = {};
+            sixel_picture_.forget();
+        }
+        drew_pictures_ = pictures;
+        if (pictures) {
             output_.add(way_ == TerminalPictures::kitty ? kitty_picture_.show(frame, area_)
                                                         : sixel_picture_.show(frame, area_));
         } else {
@@ -203,9 +214,10 @@ class TerminalHost final : public RealTimeHost {
     // The held end, on the terminal's last row too where the picture leaves that free: the
     // line the title holds, in the middle.
     void tell_end() {
-        const bool row_free = draws_pictures() ? way_ == TerminalPictures::sixel ||
-                                                     kitty_picture_.last_row() < rows_ - 1
-                                               : shown_.rows_below_picture > 0;
+        const bool row_free =
+            drew_pictures_.value_or(draws_pictures())
+                ? way_ == TerminalPictures::sixel || kitty_picture_.last_row() < rows_ - 1
+                : shown_.rows_below_picture > 0;
         if (end_line_.empty() || !row_free) return;
         const std::string line = end_line_.substr(0, static_cast<size_t>(columns_));
         std::string out = "\x1b[0m\x1b[";
@@ -384,6 +396,7 @@ class TerminalHost final : public RealTimeHost {
     CellArea area_;
     KittyPicture kitty_picture_;
     SixelPicture sixel_picture_;
+    std::optional<bool> drew_pictures_;  // what the last refresh drew: a picture, or cells
     TerminalKeyReader keys_;
     Clock::time_point last_input_{};  // when the terminal last sent something
     std::vector<uint8_t> releases_;   // for the key still held, empty when none is
