@@ -84,4 +84,31 @@ TEST(TerminalAnswers, ASixelAreaTooSmallForThePictureMeansCells) {
     }
 }
 
+// Sizes no terminal has: cells of 65535 pixels, sixel maximums of 65535 and 2^31 - 1, numbers
+// past `int`, a window of 65535 x 65535 pixels. The run stays within 512 MB, draws and ends on
+// Esc with 0.
+TEST(TerminalAnswers, AbsurdSizesAreBounded) {
+    for (const char* answers : {
+             "\x1b[6;65535;65535t\x1b[?2;0;65535;65535S\x1b[?62;4c",
+             "\x1b[6;20;4294967306t\x1b[?2;0;2147483647;2147483647S\x1b[?62;4c",
+             "\x1b[?2;0;4294967306;4294967306S\x1b[?62;4c",
+         }) {
+        SCOPED_TRACE(testing::PrintToString(std::string(answers)));
+        PtyTerminal terminal(80, 25, 65535, 65535);
+        testsupport::StartOptions on_terminal;
+        on_terminal.terminal = terminal.far_side();
+        testsupport::Process firead("/usr/bin/setsid",
+                                    {{"DOSVGA_HOST", "terminal"}, {"TERM", "xterm-256color"}},
+                                    {"--ctty", "/usr/bin/prlimit", "--as=536870912", "--",
+                                     testsupport::installed_path("firead")},
+                                    on_terminal);
+        EXPECT_TRUE(terminal.read_until("\x1b[c", 10s)) << "not asked";
+        terminal.type(answers);
+        EXPECT_TRUE(terminal.read_until("\x1b[?2026l", 10s)) << "no picture";
+        terminal.read_for(500ms);
+        terminal.type("\x1b");
+        EXPECT_EQ(firead.wait(10s).exit_code, 0);
+    }
+}
+
 }  // namespace

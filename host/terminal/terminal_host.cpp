@@ -239,9 +239,12 @@ class TerminalHost final : public RealTimeHost {
         // The cell size in pixels: from the window's size where the terminal gives it, else
         // as the terminal answered.
         area_ = {columns_, rows_, answers_.cell_width, answers_.cell_height};
+        // A cell past the largest size believed is none, as in the terminal's answer.
         if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
-            area_.cell_width = size.ws_xpixel / columns_;
-            area_.cell_height = size.ws_ypixel / rows_;
+            const int width = size.ws_xpixel / columns_, height = size.ws_ypixel / rows_;
+            const bool believed = width <= largest_size_told && height <= largest_size_told;
+            area_.cell_width = believed ? width : 0;
+            area_.cell_height = believed ? height : 0;
         }
     }
 

@@ -22,7 +22,8 @@ class PtyTerminal {
   public:
     using Clock = std::chrono::steady_clock;
 
-    PtyTerminal(int columns, int rows) {
+    // `width` and `height`: the window's pixels, as the terminal tells them (0: not told).
+    PtyTerminal(int columns, int rows, int width = 0, int height = 0) {
         near_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         char name[64];
         if (near_ < 0 || grantpt(near_) != 0 || unlockpt(near_) != 0 ||
@@ -33,6 +34,8 @@ class PtyTerminal {
         winsize size{};
         size.ws_col = static_cast<unsigned short>(columns);
         size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_xpixel = static_cast<unsigned short>(width);
+        size.ws_ypixel = static_cast<unsigned short>(height);
         if (far_ < 0 || ioctl(near_, TIOCSWINSZ, &size) != 0) {
             throw std::runtime_error("no pseudo-terminal");
         }
