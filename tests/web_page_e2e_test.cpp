@@ -290,6 +290,23 @@ TEST(WebPageSettings, AMalformedSettingIsRefusedInOneLineAndNothingRuns) {
         EXPECT_EQ(page.title, "firead — exit 2");
         EXPECT_EQ(page.console, "");
     }
+    // A NUL, which no variable can hold, is refused like any other control character, not taken
+    // as the value's end.
+    for (const auto& [setting, line] :
+         {std::pair<const char*, const char*>{"speed=200%00junk",
+                                              "firead: speed=: \"200\\x00junk\" is not max or "
+                                              "a whole number of operations per millisecond"},
+          {"keys=400:01%00junk",
+           "firead: keys=: entry 1 \"400:01\\x00junk\" is not READ:BYTE "
+           "(a read number from 1, two hex digits)"},
+          {"keys=%00junk",
+           "firead: keys=: entry 1 \"\\x00junk\" is not READ:BYTE (a read "
+           "number from 1, two hex digits)"}}) {
+        const PageRun page = run_page("firead", std::string("--search '") + setting + "'");
+        EXPECT_EQ(page.problem, line) << page.output;
+        EXPECT_EQ(page.title, "firead — exit 2") << setting;
+        EXPECT_EQ(page.console, "") << setting;
+    }
 }
 
 // What tests/web/check_page.mjs saw in one of its checks: one JSON line of strings.

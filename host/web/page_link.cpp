@@ -6,6 +6,14 @@ namespace host::web {
 namespace {
 
 // clang-format off
+EM_JS(int, js_setting_size, (const char* name), {
+    return lengthBytesUTF8(Module.page.settings[UTF8ToString(name)]);
+});
+
+EM_JS(void, js_setting, (const char* name, char* text, int size), {
+    stringToUTF8(Module.page.settings[UTF8ToString(name)], text, size);
+});
+
 EM_JS(int, js_next_key, (char* code, int size), {
     const key = Module.page.nextKey();
     if (!key) return -1;
@@ -88,6 +96,12 @@ EM_JS(void, js_ended, (int code), {
 // clang-format on
 
 }  // namespace
+
+std::string page_setting(const char* name) {
+    std::string text(static_cast<size_t>(js_setting_size(name)), '\0');
+    js_setting(name, text.data(), static_cast<int>(text.size()) + 1);
+    return text;
+}
 
 bool next_page_key(PageKey& key) {
     char code[32] = {};

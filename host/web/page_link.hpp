@@ -15,6 +15,9 @@ struct PageKey {
     bool pressed = false;
 };
 
+// The address's setting `name` ("keys", "speed", "replay"), whole (a NUL in it kept); empty
+// when not given.
+std::string page_setting(const char* name);
 // The next key event the picture received, if any.
 bool next_page_key(PageKey& key);
 // The next speed request made by the page's buttons or keys (a SpeedRequest), if any.

@@ -1,6 +1,6 @@
-// Every program's module is its body plus this main. The page passes the program's name and
-// the address's settings: argv[1] is keys=, argv[2] is speed=, argv[3] is replay= (empty: not
-// given).
+// Every program's module is its body plus this main. The page passes the program's name as
+// argv[0]; the address's settings (keys=, speed=, replay=) are read from the page whole, with
+// their length, so that one holding a NUL is refused, not cut at it.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,9 +70,12 @@ int run(const host::Surroundings& surroundings) {
 int main(int argc, char** argv) {
     host::Surroundings surroundings;
     surroundings.program_name = argc > 0 ? argv[0] : "dosvga";
-    if (argc > 1 && argv[1][0] != '\0') surroundings.variables["DOSVGA_KEYS"] = argv[1];
-    if (argc > 2 && argv[2][0] != '\0') surroundings.variables["DOSVGA_SPEED"] = argv[2];
-    if (argc > 3 && argv[3][0] != '\0') surroundings.replay_text = argv[3];
+    const std::string keys = host::web::page_setting("keys");
+    const std::string speed = host::web::page_setting("speed");
+    const std::string replay = host::web::page_setting("replay");
+    if (!keys.empty()) surroundings.variables["DOSVGA_KEYS"] = keys;
+    if (!speed.empty()) surroundings.variables["DOSVGA_SPEED"] = speed;
+    if (!replay.empty()) surroundings.replay_text = replay;
     host::web::page_ended(run(surroundings));
     return 0;
 }

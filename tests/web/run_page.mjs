@@ -2,7 +2,7 @@
 //   node run_page.mjs --site DIR --program NAME [--keys K] [--speed N] [--shot FILE]
 //                     [--press-esc] [--shot-while-running FILE] [--page-picture FILE]
 //                     [--requests LIST] [--replay TEXT] [--canvas FILE] [--resize WxH]
-//                     [--recording FILE] [--timeout SECONDS]
+//                     [--recording FILE] [--timeout SECONDS] [--search SETTINGS]
 // --requests makes the speed's requests in turn once the picture is shown, each a button
 // clicked (slower, pause, step, faster, record) or a key pressed on the picture (ctrl+F11,
 // Pause, ctrl+F6, ...) or a number of milliseconds waited, and reports what the page says of
@@ -13,7 +13,8 @@
 // --press-esc presses Esc through the browser once the picture is shown and has the focus;
 // --shot-while-running first clicks the Picture link and writes the picture it gets to FILE;
 // --resize gives the page another size once the first picture is shown;
-// --canvas writes the canvas's pixels at the end to FILE: "W H\n", then W x H RGBA pixels.
+// --canvas writes the canvas's pixels at the end to FILE: "W H\n", then W x H RGBA pixels;
+// --search adds settings to the address as they are written ("speed=200%00junk").
 import { writeFileSync } from 'node:fs';
 import { parseArgs } from 'node:util';
 
@@ -25,7 +26,7 @@ const { values: options } = parseArgs({ options: {
   speed: { type: 'string' }, shot: { type: 'string' }, 'press-esc': { type: 'boolean' },
   requests: { type: 'string' }, replay: { type: 'string' }, canvas: { type: 'string' },
   resize: { type: 'string' }, recording: { type: 'string' },
-  'page-picture': { type: 'string' }, 'shot-while-running': { type: 'string' }, timeout: { type: 'string', default: '120' },
+  'page-picture': { type: 'string' }, search: { type: 'string' }, 'shot-while-running': { type: 'string' }, timeout: { type: 'string', default: '120' },
   width: { type: 'string', default: '1024' }, height: { type: 'string', default: '768' },
 } });
 
@@ -38,6 +39,7 @@ try {
   if (options.keys !== undefined) address.searchParams.set('keys', options.keys);
   if (options.speed !== undefined) address.searchParams.set('speed', options.speed);
   if (options.replay !== undefined) address.searchParams.set('replay', options.replay);
+  if (options.search !== undefined) address.search += `&${options.search}`;
   const started = Date.now();
   await page.send('Page.navigate', { url: address.href });
   const timeout = Number(options.timeout);

@@ -131,7 +131,6 @@ function runProgram(program, params) {
 
   const module = {
     thisProgram: name,
-    arguments: [params.get('keys') || '', params.get('speed') || '', params.get('replay') || ''],
     print: () => {},
     printErr: (line) => console.warn(line),
     onAbort: (what) => {
@@ -376,6 +375,10 @@ function runProgram(program, params) {
   turn.port1.onmessage = () => turnWaiters.shift()();
 
   module.page = {
+    // The address's settings, whole: the module reads them with their length, so that a NUL in
+    // one is refused with the rest of it rather than ending it.
+    settings: { keys: params.get('keys') || '', speed: params.get('speed') || '',
+                replay: params.get('replay') || '' },
     nextKey: () => keys.shift() || null,
     nextRequest: () => (requests.length ? requests.shift() : -1),
     // "mandala: paused at speed 200": the speed and the pause beside the program's name.
