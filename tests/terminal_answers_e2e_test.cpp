@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/support/harness.hpp"
 #include "tests/support/pty_terminal.hpp"
@@ -84,6 +85,14 @@ TEST(TerminalAnswers, ASixelAreaTooSmallForThePictureMeansCells) {
     }
 }
 
+// The address sanitizer reserves terabytes of address space for its shadow memory: there the
+// run cannot be held within 512 MB of it, and only the normal build is.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool limits_address_space = false;
+#else
+constexpr bool limits_address_space = true;
+#endif
+
 // Sizes no terminal has: cells of 65535 pixels, sixel maximums of 65535 and 2^31 - 1, numbers
 // past `int`, a window of 65535 x 65535 pixels. The run stays within 512 MB, draws and ends on
 // Esc with 0.
@@ -97,11 +106,12 @@ TEST(TerminalAnswers, AbsurdSizesAreBounded) {
         PtyTerminal terminal(80, 25, 65535, 65535);
         testsupport::StartOptions on_terminal;
         on_terminal.terminal = terminal.far_side();
+        testsupport::Arguments command = {"--ctty", "/usr/bin/prlimit", "--as=536870912", "--"};
+        if (!limits_address_space) command.resize(1);
+        command.push_back(testsupport::installed_path("firead"));
         testsupport::Process firead("/usr/bin/setsid",
                                     {{"DOSVGA_HOST", "terminal"}, {"TERM", "xterm-256color"}},
-                                    {"--ctty", "/usr/bin/prlimit", "--as=536870912", "--",
-                                     testsupport::installed_path("firead")},
-                                    on_terminal);
+                                    command, on_terminal);
         EXPECT_TRUE(terminal.read_until("\x1b[c", 10s)) << "not asked";
         terminal.type(answers);
         EXPECT_TRUE(terminal.read_until("\x1b[?2026l", 10s)) << "no picture";
