@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "host/picture/changed_area.hpp"
 #include "host/terminal/kitty_command.hpp"
 
 namespace host {
@@ -181,35 +182,22 @@ std::vector<KittyPicture::Rectangle> KittyPicture::changed(const Source& shown) 
     const Source& now = source_;
     const auto width = static_cast<size_t>(now.width);
     const bool same_colours = shown.colours == now.colours;
+    const bool comparable = shown.pixels.size() == now.pixels.size();
     // Changed lines closer than this (16 lines of the image) share a rectangle: a rectangle of
     // its own costs more than the unchanged lines between.
     const int joined_gap = std::max(1, 16 * now.height / std::max(layout_.picture.height, 1));
-    struct Lines {
-        int left, right, top, bottom;  // picture pixels, the ends not included
-    };
-    std::vector<Lines> parts;
-    for (int y = 0; y < now.height; ++y) {
+    const auto parts = changed_rectangles(now.width, now.height, joined_gap, [&](int y) {
         const uint8_t* line = &now.pixels[static_cast<size_t>(y) * width];
-        int left = 0, right = now.width;
-        if (shown.pixels.size() == now.pixels.size()) {
-            const uint8_t* before = &shown.pixels[static_cast<size_t>(y) * width];
-            const auto same = [&](int x) {
-                return same_colours ? line[x] == before[x]
-                                    : now.colours[line[x]] == shown.colours[before[x]];
-            };
-            while (left < right && same(left)) ++left;
-            if (left == right) continue;
-            while (same(right - 1)) --right;
-        }
-        if (parts.empty() || y - parts.back().bottom > joined_gap) {
-            parts.push_back({left, right, y, y + 1});
-            continue;
-        }
-        Lines& part = parts.back();
-        part = {std::min(part.left, left), std::max(part.right, right), part.top, y + 1};
-    }
+        const uint8_t* before =
+            comparable ? &shown.pixels[static_cast<size_t>(y) * width] : nullptr;
+        return [&now, &shown, line, before, same_colours](int x) {
+            if (before == nullptr) return false;  // against a picture of another size
+            return same_colours ? line[x] == before[x]
+                                : now.colours[line[x]] == shown.colours[before[x]];
+        };
+    });
     std::vector<Rectangle> rectangles;
-    for (const Lines& part : parts) {
+    for (const ChangedRectangle& part : parts) {
         const auto [x0, x1] = image_span(part.left, part.right, true);
         const auto [y0, y1] = image_span(part.top, part.bottom, false);
         rectangles.push_back({x0, y0, x1 - x0, y1 - y0});
