@@ -138,6 +138,8 @@ void RealTimeHost::pace_to(Clock::time_point deadline) {
 
 void RealTimeHost::stay_while_paused() {
     if (!control_.paused()) return;
+    // A run stands still on the latest refresh, skipped or not: that is what it shows.
+    if (latest_ && !latest_shown_) show_latest();
     const Clock::time_point since = clock_now();
     while (control_.paused()) {
         const Clock::time_point replay_due = replay_deadline();
@@ -149,6 +151,12 @@ void RealTimeHost::stay_while_paused() {
         replay_turn(Turn::paused);
     }
     origin_ += clock_now() - since;
+}
+
+void RealTimeHost::show_latest() {
+    show(*latest_);
+    latest_shown_ = true;
+    last_shown_ = clock_now();
 }
 
 RealTimeHost::Clock::time_point RealTimeHost::wall_time(uint64_t emulated_ns) const {
@@ -171,12 +179,16 @@ void RealTimeHost::frame_ready(const pc::Frame& frame, uint64_t now_ns) {
         const Clock::time_point due = wall_time(now_ns);
         if (due > clock_now() + not_worth_sleeping) sleep_precisely_until(due);
     }
-    // Refreshes far behind the wall clock are being caught up: only the latest is worth showing.
-    if (emulated_time(clock_now()) < now_ns + max_lag_ns &&
-        !(latest_ && same_picture(frame, *latest_))) {
+    if (!(latest_ && same_picture(frame, *latest_))) {
         if (!latest_) latest_ = std::make_unique<pc::Frame>();
         copy_picture(frame, *latest_);
-        show(*latest_);
+        latest_shown_ = false;
+    }
+    // Refreshes far behind the wall clock are being caught up, or computed by a machine too
+    // slow for its speed: one a refresh period of the wall clock is worth showing, the latest.
+    if (!latest_shown_ && (emulated_time(clock_now()) < now_ns + max_lag_ns ||
+                           clock_now() >= last_shown_ + nanoseconds(refresh_period()))) {
+        show_latest();
     }
     // One refresh forward, and the pause holds again.
     if (control_.stepping()) {
@@ -277,7 +289,7 @@ void RealTimeHost::hold_end(int code) {
     flush_console();
     latest_ = std::move(picture);
     holding_ = true;
-    show(*latest_);
+    show_latest();
     show_end(code);
     while (holding_ && pending_end_signal() == 0) {
         take_input();

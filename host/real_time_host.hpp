@@ -41,7 +41,8 @@ class RealTimeHost : public HostBase {
     virtual void wait_for_input(Clock::time_point deadline) = 0;
     // Shows a completed refresh that differs from the one shown before.
     virtual void show(const pc::Frame& frame) = 0;
-    // The refresh shown last (to draw again after a resize); null before the first.
+    // The latest refresh (to draw again after a resize): the one shown, or one about to be
+    // where refreshes are skipped; null before the first.
     const pc::Frame* latest_frame() const { return latest_.get(); }
     // The earliest time the host itself needs a turn (a key to release); max() when none.
     virtual Clock::time_point next_own_deadline() const { return Clock::time_point::max(); }
@@ -103,6 +104,8 @@ class RealTimeHost : public HostBase {
     // While paused: nothing is computed, input is waited for, and the time it lasts is taken
     // out of the emulated clock's mapping.
     void stay_while_paused();
+    // Shows latest_, and notes when.
+    void show_latest();
     void show_title();
     void sleep_until(Clock::time_point deadline);
     bool scripted_keys_ahead() const;
@@ -121,6 +124,8 @@ class RealTimeHost : public HostBase {
 
     SpeedControl control_{0};
     std::unique_ptr<pc::Frame> latest_;
+    bool latest_shown_ = false;
+    Clock::time_point last_shown_{};
     bool ended_by_host_ = false;
     bool holding_ = false;
     Clock::time_point origin_{};

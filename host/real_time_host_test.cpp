@@ -179,6 +179,29 @@ TEST(RealTimePacing, ARefreshComputedAheadShowsAtItsTime) {
     machine.attach(nullptr);
 }
 
+// A host that cannot keep up with its speed (the wall clock moves half as fast again as the
+// emulated one, and it is more than 100 ms behind) still shows each refresh that changes, at most
+// one a refresh period of the wall clock.
+TEST(RealTimePacing, AHostTooSlowForItsSpeedStillShowsItsRefreshes) {
+    pc::Machine& machine = pc::the_pc();
+    machine.reset();
+    host::HostSettings settings;
+    settings.speed = 1000;
+    ShowingHost host(settings);
+    host.start(machine);
+    machine.set_speed(1000);
+    machine.attach(&host);
+    const uint64_t period = machine.refresh_period_ns();
+    host.wall += std::chrono::milliseconds(150);
+    for (uint64_t refresh = 1; refresh <= 10; ++refresh) {
+        machine.write_byte(0xB800, 0, static_cast<uint8_t>('A' + refresh));
+        host.wall += nanoseconds(period + period / 2);
+        machine.advance_to(refresh * period + period / 2);
+    }
+    EXPECT_EQ(host.shown.size(), 10U);
+    machine.attach(nullptr);
+}
+
 // A host on the test's clock whose fourth look at its input while paused finds the key that
 // resumes the run.
 class PausedHost : public TestClockHost {
@@ -216,6 +239,45 @@ TEST(RealTimePacing, APausedRunSleepsUntilResumedAndThePauseIsNoEmulatedTime) {
         // The paused stretch is taken out of the mapping: the wall clock stands where it did.
         EXPECT_DOUBLE_EQ(in_ms(host.emulated_time(host.wall)), 10);
     }
+}
+
+// Far behind the wall clock, a burst of refreshes computed at once shows only its first; a pause
+// that comes then shows the latest, which is the machine's picture while it stands still.
+TEST(RealTimePacing, APauseShowsTheLatestRefreshWhereRefreshesWereSkipped) {
+    class PausedShowingHost : public PausedHost {
+      public:
+        using PausedHost::PausedHost;
+        std::vector<std::string> shown_corners;  // the first character cell's pixels
+
+      private:
+        void show(const pc::Frame& frame) override {
+            std::string corner;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 8; ++x) corner += static_cast<char>(frame.at(x, y));
+            }
+            shown_corners.push_back(corner);
+        }
+    };
+    pc::Machine& machine = pc::the_pc();
+    machine.reset();
+    host::HostSettings settings;
+    settings.speed = 1000;
+    PausedShowingHost host(settings);
+    host.start(machine);
+    machine.set_speed(1000);
+    machine.attach(&host);
+    const uint64_t period = machine.refresh_period_ns();
+    host.wall += std::chrono::seconds(1);
+    for (uint64_t refresh = 1; refresh <= 5; ++refresh) {
+        machine.write_byte(0xB800, 0, static_cast<uint8_t>('A' + refresh));
+        machine.advance_to(refresh * period + period / 2);
+    }
+    ASSERT_EQ(host.shown_corners.size(), 1U);
+    host.take_request(host::SpeedRequest::pause_or_resume);
+    host.service(machine.now_ns());
+    ASSERT_EQ(host.shown_corners.size(), 2U);
+    EXPECT_NE(host.shown_corners[1], host.shown_corners[0]);
+    machine.attach(nullptr);
 }
 
 }  // namespace
