@@ -1,15 +1,18 @@
 // The terminal host in terminals that draw pictures, on a private virtual display: kitty
-// (software GL) answers the graphics query and shows the program's shot enlarged, pixel for
+// (software GL) answers the graphics query and shows the program's picture enlarged, pixel for
 // pixel; xterm as a VT340 with 256 colour registers answers that it draws sixels and shows it
 // within 2/255 (sixel colours are percentages); the margins around it are black in both. A held end
 // says so in the window's title; a program that runs on is paused (Ctrl+F9) and stepped one refresh
-// (Ctrl+F10) to be compared.
+// (Ctrl+F10) to be compared. The picture to look for is known before the screen is looked at (the
+// program's last picture, from a headless run; a paused one's, from the recording key), so that
+// however slowly a loaded machine draws, the screen is awaited until it shows it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -17,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/harness.hpp"
+#include "tests/support/webp_file.hpp"
 #include "tests/support/window_display.hpp"
 #include "tests/support/window_e2e_tools.hpp"
 
@@ -26,16 +31,19 @@ namespace {
 // the whole window and titling it), or xterm.
 enum class Terminal { kitty, kitty_tmux, xterm };
 
-// `terminal` running `program` with `environment` on `display`, its window of `size` (pixels
-// for kitty, cells for xterm) at the screen's corner; a file notes the program's exit status.
+// `terminal` running `program` with `environment` in `directory` on `display`, its window of
+// `size` (pixels for kitty, cells for xterm) at the screen's corner; a file notes the program's
+// exit status.
 class TerminalWindow {
   public:
     TerminalWindow(Terminal terminal, const std::string& display, const std::string& size,
-                   const std::string& program, const std::string& environment)
+                   const std::string& program, const std::string& environment,
+                   const std::string& directory)
         : status_(testsupport::temp_path("status")) {
         start(terminal, display, size,
-              "env " + environment + " " + testsupport::installed_path(program) + "; echo $? > " +
-                  e2e::quoted(status_) + "; exec sleep 600");
+              "cd " + e2e::quoted(directory) + " && env " + environment + " " +
+                  testsupport::installed_path(program) + "; echo $? > " + e2e::quoted(status_) +
+                  "; exec sleep 600");
     }
     // An interactive shell with job control instead; `type_into` gives it command lines.
     struct Shell {};
@@ -95,6 +103,19 @@ Pixels pixels_of(const testsupport::Picture& picture) {
     return out;
 }
 
+Pixels pixels_of(const testwebp::Animation& recording, size_t frame) {
+    Pixels out{recording.width, recording.height, {}};
+    for (const uint32_t c : recording.pictures.at(frame)) {
+        out.rgb.push_back(
+            {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)});
+    }
+    return out;
+}
+
+bool operator==(const Pixels& a, const Pixels& b) {
+    return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
 // Where on the screen lies the picture enlarged `across` x `down` times, each component within
 // `tolerance` of the picture's: its top left corner; none where it does not.
 std::optional<std::pair<int, int>> shown_at(const e2e::Screen& screen, const Pixels& picture,
@@ -131,11 +152,6 @@ std::optional<std::pair<int, int>> shown_at(const e2e::Screen& screen, const Pix
     return std::nullopt;
 }
 
-bool shown_within(const e2e::Screen& screen, const Pixels& picture, int across, int down,
-                  int tolerance) {
-    return shown_at(screen, picture, across, down, tolerance).has_value();
-}
-
 // Whether the screen is black just left of, right of and below the picture shown at `corner`,
 // enlarged to `width` x `height` (where the screen goes on there): the margins of the terminal
 // around it, whatever its own background.
@@ -152,23 +168,32 @@ bool black_around(const e2e::Screen& screen, std::pair<int, int> corner, int wid
     return true;
 }
 
-// The screen once two looks a second apart see the same one, and one that `wanted` takes (a
-// minute at most, however slowly a loaded machine draws); empty where none came.
-template <typename Wanted>
-e2e::Screen settled(const std::string& display, Wanted wanted) {
-    e2e::Screen screen, before;
+// The screen once it shows `picture` as shown_at finds it, and where; none where a minute went
+// by without it, however slowly a loaded machine draws.
+struct Shown {
+    e2e::Screen screen;
+    std::pair<int, int> corner;
+};
+std::optional<Shown> await_shown(const std::string& display, const Pixels& picture, int across,
+                                 int down, int tolerance) {
+    Shown shown;
     const bool came = e2e::await(
         [&] {
-            before = screen;
-            screen = e2e::capture(display);
-            return !before.rgb.empty() && screen.rgb == before.rgb && wanted(screen);
+            shown.screen = e2e::capture(display);
+            const auto corner = shown_at(shown.screen, picture, across, down, tolerance);
+            if (corner) shown.corner = *corner;
+            return corner.has_value();
         },
-        std::chrono::seconds(60), std::chrono::seconds(1));
-    return came ? screen : e2e::Screen{};
+        std::chrono::seconds(60), std::chrono::milliseconds(500));
+    return came ? std::optional(shown) : std::nullopt;
 }
 
-bool any_screen(const e2e::Screen&) {
-    return true;
+bool any_red(const e2e::Screen& screen) {
+    const std::string red = {static_cast<char>(170), 0, 0};
+    for (size_t i = 0; i + 3 <= screen.rgb.size(); i += 3) {
+        if (screen.rgb.compare(i, 3, red) == 0) return true;
+    }
+    return false;
 }
 
 // The program started by the shell in the terminal: the process below `root` named `name`.
@@ -211,25 +236,56 @@ void PrintTo(const Showing& run, std::ostream* out) {
 
 class TerminalPicture : public ::testing::TestWithParam<Showing> {};
 
+// The picture a paused run shows, as the recording key keeps it: Ctrl+F6 twice, the title saying
+// so in between, and the recording's last frame; empty where none came.
+std::optional<Pixels> recorded_while_paused(const std::string& display, const std::string& window,
+                                            const std::string& program,
+                                            const std::string& directory) {
+    const std::string title = "^" + program + ": paused";
+    e2e::type_into(display, window, "ctrl+F6");
+    if (!e2e::await([&] { return !e2e::window_id(display, title + ".*recording$").empty(); },
+                    std::chrono::seconds(60))) {
+        return std::nullopt;
+    }
+    e2e::type_into(display, window, "ctrl+F6");
+    const std::string file = directory + "/dosvga-001.webp";
+    if (!e2e::await([&] { return !testsupport::file_contents(file).empty(); },
+                    std::chrono::seconds(60))) {
+        return std::nullopt;
+    }
+    const testwebp::Animation recording = testwebp::decode(file);
+    if (recording.pictures.empty()) return std::nullopt;
+    return pixels_of(recording, recording.pictures.size() - 1);
+}
+
+// The last picture of a program that ends by itself or waits for a key: a headless run's shot.
+Pixels last_picture(const std::string& program) {
+    const std::string shot = testsupport::temp_path("headless.png");
+    testsupport::run_program(
+        program, {{"DOSVGA_HOST", "headless"}, {"DOSVGA_SPEED", "max"}, {"DOSVGA_SHOT", shot}});
+    return pixels_of(testsupport::read_png(shot));
+}
+
 TEST_P(TerminalPicture, IsTheShotEnlarged) {
     const Showing run = GetParam();
     e2e::VirtualDisplay display(1700, 1300);
     ASSERT_FALSE(display.name().empty());
     const std::string shot = testsupport::temp_path("shot.png");
+    const std::string directory = testsupport::temp_path("run");
+    std::filesystem::create_directories(directory);
     TerminalWindow terminal(run.terminal, display.name(), run.size, run.program,
                             std::string("DOSVGA_HOST=terminal DOSVGA_SHOT=") + shot +
                                 (run.paused ? "" : " DOSVGA_SPEED=max") +
-                                (run.enlarged_here ? " DOSVGA_TERMINAL=kitty" : ""));
+                                (run.enlarged_here ? " DOSVGA_TERMINAL=kitty" : ""),
+                            directory);
     // The only windows on the display are the terminal's.
     const std::string window = e2e::await_window(display.name(), ".");
     ASSERT_FALSE(window.empty()) << "no terminal window";
-    const e2e::Screen empty = e2e::capture(display.name());
-    const bool held = *run.title != '\0';
     if (run.paused) {
         std::this_thread::sleep_for(std::chrono::seconds(2));
         e2e::type_into(display.name(), window, "ctrl+F9");
     }
-    if (held) {
+    if (*run.title != '\0') {
         ASSERT_TRUE(e2e::await([&] { return !e2e::window_id(display.name(), run.title).empty(); },
                                std::chrono::seconds(60)))
             << "no title " << run.title;
@@ -239,34 +295,32 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
                             window + " " + run.resized);
     }
     // Paused between two refreshes, the machine may have drawn more than was shown; one refresh
-    // forward (Ctrl+F10) pauses it right after a refresh, which shows something new. The
-    // terminal may still be drawing the refreshes from before the pause: the screen it settles
-    // on is the one the step must change.
-    e2e::Screen paused_at;
+    // forward (Ctrl+F10) pauses it right after a refresh, the one it shows.
+    std::optional<Pixels> picture;
     if (run.paused) {
-        paused_at = settled(display.name(), any_screen);
-        ASSERT_FALSE(paused_at.rgb.empty()) << "the paused screen never settled";
         e2e::type_into(display.name(), window, "ctrl+F10");
+        picture = recorded_while_paused(display.name(), window, run.program, directory);
+        ASSERT_TRUE(picture.has_value()) << "no recording of the paused picture";
+    } else {
+        picture = last_picture(run.program);
     }
-    // The picture is complete once the screen settles (unless the end is held, not on the one
-    // the terminal opened with; after a step, not on the one before it).
-    const e2e::Screen screen = settled(display.name(), [&](const e2e::Screen& shown) {
-        return (held || shown.rgb != empty.rgb) && (!run.paused || shown.rgb != paused_at.rgb);
-    });
-    ASSERT_FALSE(screen.rgb.empty()) << "the picture never settled";
-    // Held or waiting, the program ends with the next key; paused, it takes none.
+    const std::optional<Shown> shown =
+        await_shown(display.name(), *picture, run.across, run.down, run.tolerance);
+    ASSERT_TRUE(shown.has_value()) << "the picture is not shown";
+    EXPECT_TRUE(black_around(shown->screen, shown->corner, picture->width * run.across,
+                             picture->height * run.down))
+        << "margins not black";
+    // Held or waiting, the program ends with the next key; paused, it takes none. Its shot is the
+    // picture shown.
     if (run.paused) {
-        kill(process_below(terminal.pid(), run.program), SIGTERM);
+        const pid_t program = process_below(terminal.pid(), run.program);
+        ASSERT_NE(program, 0) << "the program is not running";
+        kill(program, SIGTERM);
     } else {
         e2e::type_into(display.name(), window, "Escape");
     }
     ASSERT_TRUE(e2e::await([&] { return !terminal.status().empty(); }));
-    const Pixels picture = pixels_of(testsupport::read_png(shot));
-    const auto corner = shown_at(screen, picture, run.across, run.down, run.tolerance);
-    ASSERT_TRUE(corner.has_value()) << "the picture is not shown";
-    EXPECT_TRUE(
-        black_around(screen, *corner, picture.width * run.across, picture.height * run.down))
-        << "margins not black";
+    EXPECT_TRUE(pixels_of(testsupport::read_png(shot)) == *picture) << "the shot differs";
 }
 
 constexpr char mandala_held[] = "^mandala: ended with status 205 .press a key to close.$";
@@ -319,21 +373,16 @@ TEST(TerminalPictureSuspended, CtrlZDeletesThePictureAndFgSendsItAgain) {
     ASSERT_TRUE(e2e::await([&] { return !e2e::window_id(display.name(), mandala_held).empty(); },
                            std::chrono::seconds(60)));
     const Pixels picture = pixels_of(testsupport::read_png(shot));
-    EXPECT_TRUE(shown_within(settled(display.name(), any_screen), picture, 5, 6, 0))
-        << "before Ctrl+Z";
+    EXPECT_TRUE(await_shown(display.name(), picture, 5, 6, 0).has_value()) << "before Ctrl+Z";
     e2e::type_into(display.name(), window, "ctrl+z");
     // The picture's red is gone from the screen.
-    const e2e::Screen stopped = settled(display.name(), any_screen);
-    const std::string red = {static_cast<char>(170), 0, 0};
-    bool any_red = false;
-    for (size_t i = 0; i + 3 <= stopped.rgb.size() && !any_red; i += 3) {
-        any_red = stopped.rgb.compare(i, 3, red) == 0;
-    }
-    EXPECT_FALSE(any_red) << "the picture is still shown while the program is stopped";
+    EXPECT_TRUE(e2e::await([&] { return !any_red(e2e::capture(display.name())); },
+                           std::chrono::seconds(60), std::chrono::milliseconds(500)))
+        << "the picture is still shown while the program is stopped";
     e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool type --window " +
                         window + " fg");
     e2e::type_into(display.name(), window, "Return");
-    EXPECT_TRUE(shown_within(settled(display.name(), any_screen), picture, 5, 6, 0)) << "after fg";
+    EXPECT_TRUE(await_shown(display.name(), picture, 5, 6, 0).has_value()) << "after fg";
     e2e::type_into(display.name(), window, "x");
 }
 
