@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 
+#include "host/picture/changed_area.hpp"
+
 namespace host {
 namespace {
 
@@ -11,36 +13,31 @@ uint32_t rgb(const GifColorType& colour) {
     return uint32_t{colour.Red} << 16 | uint32_t{colour.Green} << 8 | colour.Blue;
 }
 
-struct Rectangle {
-    int left, top, right, bottom;  // right and bottom exclusive
-};
-
-// Per pixel, whether its colour differs between the two pictures; and the rectangle around
-// those that do (empty when none).
-Rectangle changed_pixels(const GifPicture& shown, const GifPicture& next,
-                         std::vector<uint8_t>& changed) {
+// The rectangle around the pixels whose colour differs between the two pictures (empty when
+// none does), and for each pixel inside it whether its colour differs.
+ChangedRectangle changed_pixels(const GifPicture& shown, const GifPicture& next,
+                                std::vector<uint8_t>& changed) {
     std::array<uint32_t, 256> shown_rgb{}, next_rgb{};
     for (size_t i = 0; i < 256; ++i) {
         shown_rgb[i] = rgb((*shown.colours)[i]);
         next_rgb[i] = rgb((*next.colours)[i]);
     }
-    Rectangle box{next.width, next.height, 0, 0};
-    changed.resize(static_cast<size_t>(next.width) * static_cast<size_t>(next.height));
-    for (int y = 0; y < next.height; ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(next.width);
-        int first = -1, last = -1;
-        for (int x = 0; x < next.width; ++x) {
-            const size_t i = row + static_cast<size_t>(x);
-            const bool differs = shown_rgb[shown.pixels[i]] != next_rgb[next.pixels[i]];
-            changed[i] = differs;
-            if (differs) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first >= 0) {
-            box = {std::min(box.left, first), std::min(box.top, y), std::max(box.right, last + 1),
-                   y + 1};
+    const auto differs = [&](size_t i) {
+        return shown_rgb[shown.pixels[i]] != next_rgb[next.pixels[i]];
+    };
+    const auto line_start = [&](int y) {
+        return static_cast<size_t>(y) * static_cast<size_t>(next.width);
+    };
+    const ChangedRectangle box = changed_bounds(next.width, next.height, [&](int y) {
+        return [&differs, row = line_start(y)](int x) {
+            return !differs(row + static_cast<size_t>(x));
+        };
+    });
+    changed.assign(static_cast<size_t>(next.width) * static_cast<size_t>(next.height), 0);
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (size_t i = line_start(y) + static_cast<size_t>(box.left);
+             i < line_start(y) + static_cast<size_t>(box.right); ++i) {
+            changed[i] = differs(i);
         }
     }
     return box;
@@ -49,7 +46,7 @@ Rectangle changed_pixels(const GifPicture& shown, const GifPicture& next,
 // The patch over `box`, its pixels kept (`transparent` false) or left transparent where their
 // colour did not change.
 GifPatch make_patch(const GifPicture& next, const std::vector<uint8_t>& changed,
-                    const Rectangle& box, bool transparent) {
+                    const ChangedRectangle& box, bool transparent) {
     GifPatch patch;
     patch.left = box.left;
     patch.top = box.top;
@@ -96,7 +93,7 @@ GifPatch make_patch(const GifPicture& next, const std::vector<uint8_t>& changed,
 // strings the compression finds again. Transparency also takes a colour of the table, so with
 // all 256 in use there is none for it.
 bool transparency_pays(const GifPicture& next, const std::vector<uint8_t>& changed,
-                       const Rectangle& box) {
+                       const ChangedRectangle& box) {
     std::array<uint32_t, 256> colours{};
     std::array<bool, 256> used{};
     for (size_t i = 0; i < 256; ++i) colours[i] = rgb((*next.colours)[i]);
@@ -131,8 +128,8 @@ bool transparency_pays(const GifPicture& next, const std::vector<uint8_t>& chang
 
 GifPatch gif_patch(const GifPicture& shown, const GifPicture& next) {
     std::vector<uint8_t> changed;
-    Rectangle box = changed_pixels(shown, next, changed);
-    if (box.left >= box.right) box = {0, 0, 1, 1};
+    ChangedRectangle box = changed_pixels(shown, next, changed);
+    if (box.empty()) box = {0, 0, 1, 1};
     return make_patch(next, changed, box, transparency_pays(next, changed, box));
 }
 

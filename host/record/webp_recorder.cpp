@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/picture/changed_area.hpp"
 #include "host/record/argb_picture.hpp"
 #include "host/record/webp_stream.hpp"
 
@@ -38,23 +39,15 @@ constexpr uint64_t longest_frame_ms = 0xFFFFFF;
 // Where `next` differs from `shown` (the same size), widened to even x and y as a frame's
 // place must be; none where nothing differs.
 FrameArea changed_area(const Argb& shown, const Argb& next) {
-    int left = next.width, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < next.height; ++y) {
-        const uint32_t* now = next.pixels.data() + static_cast<size_t>(y) * next.width;
-        const uint32_t* before = shown.pixels.data() + static_cast<size_t>(y) * next.width;
-        const auto first = std::mismatch(now, now + next.width, before).first;
-        if (first == now + next.width) continue;
-        int last = next.width - 1;
-        while (now[last] == before[last]) --last;
-        left = std::min(left, static_cast<int>(first - now));
-        right = std::max(right, last);
-        if (top < 0) top = y;
-        bottom = y;
-    }
-    if (top < 0) return {};
-    left &= ~1;
-    top &= ~1;
-    return {left, top, right - left + 1, bottom - top + 1};
+    const ChangedRectangle changed = changed_bounds(next.width, next.height, [&](int y) {
+        const size_t line = static_cast<size_t>(y) * static_cast<size_t>(next.width);
+        return [now = next.pixels.data() + line, before = shown.pixels.data() + line](int x) {
+            return now[x] == before[x];
+        };
+    });
+    if (changed.empty()) return {};
+    const int left = changed.left & ~1, top = changed.top & ~1;
+    return {left, top, changed.right - left, changed.bottom - top};
 }
 
 // A picture reaches the file once the next one shows how long it stayed, each with its start
