@@ -138,7 +138,7 @@ void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {
                       : static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height),
                   0);
     scaler_.invalidate();
-    frames_ = {};
+    on_show_ = {};
 }
 
 void KittyPicture::take(const pc::Frame& frame) {
@@ -379,24 +379,24 @@ std::string KittyPicture::command(const std::string& keys, std::string_view payl
 std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
     // A picture whose blocks change size is sent anew where the terminal enlarges it.
     std::string replaced;
-    if (shown_ == 0 || area.columns != area_.columns || area.rows != area_.rows ||
+    if (!placed_ || area.columns != area_.columns || area.rows != area_.rows ||
         area.cell_width != area_.cell_width || area.cell_height != area_.cell_height ||
         frame.width != picture_width_ || frame.picture_height() != picture_height_ ||
         (terminal_enlarges_ && placement_.exact && block_size(frame) != block_)) {
         place(frame, area);
         // The image on show goes first, and its frames with it: sent again under the same id,
         // they would stay and be shown.
-        if (shown_ != 0) replaced = erase();
+        if (placed_) replaced = erase();
     }
     if (placement_.width <= 0 || placement_.height <= 0) return replaced;
     take(frame);
     std::string format;
     std::string out = "\x1b[?2026h";
     out += replaced;
-    if (shown_ == 0) {
+    if (!placed_) {
         // The whole image, at the cell its corner lies in and where in that cell, or stretched
-        // over its cells; then the two frames edited from here on, made as copies of it (each
-        // from one pixel of the picture the same).
+        // over its cells; then the frame edited from here on, made as a copy of it (from one
+        // pixel of the picture the same), and shown.
         const Rectangle whole{0, 0, layout_.width, layout_.height};
         const std::string payload = encoded(whole, format);
         out += black_screen;
@@ -417,30 +417,27 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
                                                 static_cast<uint8_t>(corner_pixel)};
         const std::string corner = base64(
             std::string_view(reinterpret_cast<const char*>(corner_rgb.data()), corner_rgb.size()));
-        for (int copy = 0; copy < 2; ++copy) {
-            out += command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
-                               std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
-                           corner);
-            frames_[static_cast<size_t>(copy)] = source_;
-        }
-        shown_ = 1;
+        out += command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
+                           std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
+                       corner);
+        out += command("a=a,i=" + std::string(image_id) + ",q=2,c=2", {});
+        on_show_ = source_;
+        placed_ = true;
     } else {
-        // After every show the frame on show is the picture as it was: where it has not changed,
-        // there is nothing to send.
-        const Source& on_show = frames_[static_cast<size_t>(shown_ == 1 ? 0 : shown_ - 2)];
-        if (changed(on_show).empty()) return {};
-        const int target = shown_ == 2 ? 3 : 2;
-        Source& edited = frames_[static_cast<size_t>(target - 2)];
-        for (const Rectangle& part : changed(edited)) {
+        // The frame on show is the picture as it was last shown: where it has not changed, there
+        // is nothing to send.
+        const std::vector<Rectangle> parts = changed(on_show_);
+        if (parts.empty()) return {};
+        for (const Rectangle& part : parts) {
             const std::string payload = encoded(part, format);
-            out += command("a=f,i=" + std::string(image_id) + ",q=2,r=" + std::to_string(target) +
-                               ",x=" + std::to_string(part.x) + ",y=" + std::to_string(part.y) +
-                               "," + format,
+            // Overwritten, not blended: kitty blends a PNG's pixels (which it holds as RGBA) one
+            // by one otherwise. Later kitty reads the overwrite from C, earlier from X.
+            out += command("a=f,i=" + std::string(image_id) +
+                               ",q=2,X=1,C=1,r=2,x=" + std::to_string(part.x) +
+                               ",y=" + std::to_string(part.y) + "," + format,
                            payload);
         }
-        out += command("a=a,i=" + std::string(image_id) + ",q=2,c=" + std::to_string(target), {});
-        edited = source_;
-        shown_ = target;
+        on_show_ = source_;
     }
     out += "\x1b[?2026l";
     return out;
@@ -453,7 +450,7 @@ int KittyPicture::last_row() const {
 }
 
 std::string KittyPicture::erase() {
-    shown_ = 0;
+    placed_ = false;
     return command("a=d,d=I,i=" + std::string(image_id) + ",q=2", {});
 }
 

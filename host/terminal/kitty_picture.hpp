@@ -5,10 +5,9 @@
 // terminal known to enlarge exactly is sent the picture at its own size (a picture made of square
 // blocks of one colour, one pixel a block), with transparent margins that take it to whole cells,
 // and stretches it over those cells; any other is sent it enlarged here. The picture is sent whole
-// once, as an image whose root frame stays as sent; after that each refresh that changes it edits
-// only the changed rectangles of one of two further frames, the one not shown, and shows that one.
-// What changed is found in the picture, not in the enlarged image. Editing the frame on show in
-// place is not always drawn again; switching frames is.
+// once, as an image whose root frame stays as sent, and a second frame made from it is shown; after
+// that each refresh that changes it overwrites only the changed rectangles of that frame, where
+// kitty draws them at once. What changed is found in the picture, not in the enlarged image.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -116,9 +115,9 @@ class KittyPicture {
     int image_block_ = 1;  // picture pixels a side for one pixel of the image
     Source source_;
     std::vector<uint32_t> image_;  // the sharp fit, as drawn
-    // What the second and third frames show (nothing: not yet placed).
-    std::array<Source, 2> frames_;
-    int shown_ = 0;  // 0 where nothing is placed, else the frame shown
+    // What the second frame, the one on show, shows (nothing: not yet placed).
+    Source on_show_;
+    bool placed_ = false;
 };
 
 }  // namespace host

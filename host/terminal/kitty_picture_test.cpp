@@ -23,7 +23,7 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
+TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectanglesOfTheFrameOnShow) {
     auto frame = std::make_unique<pc::Frame>();
     frame->width = 640;
     frame->height = 480;
@@ -40,7 +40,8 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
                           0),
               0u)
         << testing::PrintToString(first.substr(0, 80));
-    EXPECT_EQ(count(first, "\x1b_Ga=f,i=1,q=2,c=1,"), 2u) << "the two frames edited later";
+    EXPECT_EQ(count(first, "\x1b_Ga=f,i=1,q=2,c=1,"), 1u) << "the frame edited later";
+    EXPECT_NE(first.find("\x1b_Ga=a,i=1,q=2,c=2,"), std::string::npos) << "and shown";
     EXPECT_EQ(picture.last_row(), 25) << "rows 2 to 25 hold 480 pixels from the third";
     EXPECT_EQ(picture.show(*frame, area), "") << "nothing changed";
 
@@ -48,19 +49,17 @@ TEST(KittyPicture, SentWholeOnceThenOnlyTheChangedRectangleOfTheFrameNotShown) {
         int x, y;
         const char* edit;
     };
-    // Each frame edited is the one not shown, and takes what changed since it was last edited;
-    // rectangles this small cost less as deflated RGB than as a PNG.
-    for (const Step& step : {Step{10, 20, "r=2,x=10,y=20,f=24,o=z,s=1,v=1"},
-                             Step{30, 5, "r=3,x=10,y=5,f=24,o=z,s=21,v=16"},
-                             Step{31, 5, "r=2,x=30,y=5,f=24,o=z,s=2,v=1"}}) {
+    // The frame on show is overwritten where it changed since the last refresh, and stays on
+    // show; rectangles this small cost less as deflated RGB than as a PNG.
+    for (const Step& step :
+         {Step{10, 20, "x=10,y=20,f=24,o=z,s=1,v=1"}, Step{30, 5, "x=30,y=5,f=24,o=z,s=1,v=1"},
+          Step{31, 5, "x=31,y=5,f=24,o=z,s=1,v=1"}}) {
         frame->pixels[static_cast<size_t>(step.y * 640 + step.x)] = 1;
         const std::string sent = picture.show(*frame, area);
-        EXPECT_NE(sent.find(std::string("\x1b_Ga=f,i=1,q=2,") + step.edit + ",m=0;"),
+        EXPECT_NE(sent.find(std::string("\x1b_Ga=f,i=1,q=2,X=1,C=1,r=2,") + step.edit + ",m=0;"),
                   std::string::npos)
             << testing::PrintToString(sent.substr(0, 90));
-        const std::string shown = std::string("\x1b_Ga=a,i=1,q=2,c=") + step.edit[2];
-        EXPECT_NE(sent.find(shown), std::string::npos) << shown;
-        EXPECT_EQ(sent.find("a=T"), std::string::npos);
+        EXPECT_EQ(count(sent, "\x1b_G"), 1u) << "one edit, no other command";
     }
 
     EXPECT_EQ(picture.erase(), "\x1b_Ga=d,d=I,i=1,q=2,m=0\x1b\\");
@@ -120,7 +119,8 @@ TEST(KittyPicture, TheTerminalEnlargesWhatItCanExactlyOverWholeCells) {
     EXPECT_EQ(picture.last_row(), 61);
     paint(8, 4, 4);
     const std::string edit = picture.show(*frame, area);
-    EXPECT_NE(edit.find("\x1b_Ga=f,i=1,q=2,r=2,x=2,y=1,f=24,o=z,s=1,v=1,"), std::string::npos)
+    EXPECT_NE(edit.find("\x1b_Ga=f,i=1,q=2,X=1,C=1,r=2,x=2,y=1,f=24,o=z,s=1,v=1,"),
+              std::string::npos)
         << testing::PrintToString(edit.substr(0, 90));
     // A pixel alone: no blocks any more, so the picture is deleted and sent anew, a pixel a
     // pixel, with a transparent line below (6 screen pixels a pixel, 20 a cell, so 210 lines).
