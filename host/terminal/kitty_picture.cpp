@@ -298,32 +298,33 @@ std::string KittyPicture::deflated_rgb(const Rectangle& part) const {
     return out;
 }
 
-std::string KittyPicture::encoded(const Rectangle& part, std::string& format) const {
+bool KittyPicture::reaches_margins(const Rectangle& part) const {
+    const Placement& picture = layout_.picture;
+    return part.x < picture.x || part.y < picture.y ||
+           part.x + part.width > picture.x + picture.width ||
+           part.y + part.height > picture.y + picture.height;
+}
+
+KittyPicture::Payload KittyPicture::encoded(const Rectangle& part) const {
+    // The size is given for a PNG too: a frame's edit without it covers the whole frame, and a
+    // smaller PNG is then stretched over it.
     const std::string size =
         ",s=" + std::to_string(part.width) + ",v=" + std::to_string(part.height);
-    const Placement& picture = layout_.picture;
-    const bool with_margins = part.x < picture.x || part.y < picture.y ||
-                              part.x + part.width > picture.x + picture.width ||
-                              part.y + part.height > picture.y + picture.height;
-    if (with_margins) {
-        QuickPng png(part.width, part.height, QuickPng::Pixels::rgba);
-        exact_rows(part, true, png);
-        format = "f=100" + size;
-        return base64(png.finish());
-    }
-    std::string png = picture.exact ? indexed_png(part) : fitted_png(part);
+    if (reaches_margins(part)) return {"f=100" + size, base64(margins_png(part))};
+    std::string png = layout_.picture.exact ? indexed_png(part) : fitted_png(part);
     // A small rectangle can cost less as deflated RGB than as a PNG with its chunks and
-    // palette. The size is given for a PNG too: a frame's edit without it covers the whole
-    // frame, and a smaller PNG is then stretched over it.
+    // palette.
     if (static_cast<size_t>(part.width) * static_cast<size_t>(part.height) <= small_part) {
         std::string rgb = deflated_rgb(part);
-        if (rgb.size() < png.size()) {
-            format = "f=24,o=z" + size;
-            return base64(rgb);
-        }
+        if (rgb.size() < png.size()) return {"f=24,o=z" + size, base64(rgb)};
     }
-    format = "f=100" + size;
-    return base64(png);
+    return {"f=100" + size, base64(png)};
+}
+
+std::string KittyPicture::margins_png(const Rectangle& part) const {
+    QuickPng png(part.width, part.height, QuickPng::Pixels::rgba);
+    exact_rows(part, true, png);
+    return png.finish();
 }
 
 std::string KittyPicture::fitted_png(const Rectangle& part) const {
@@ -376,13 +377,17 @@ std::string KittyPicture::command(const std::string& keys, std::string_view payl
     return out;
 }
 
-std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
+bool KittyPicture::needs_placing(const pc::Frame& frame, const CellArea& area) const {
     // A picture whose blocks change size is sent anew where the terminal enlarges it.
+    return !placed_ || area.columns != area_.columns || area.rows != area_.rows ||
+           area.cell_width != area_.cell_width || area.cell_height != area_.cell_height ||
+           frame.width != picture_width_ || frame.picture_height() != picture_height_ ||
+           (terminal_enlarges_ && placement_.exact && block_size(frame) != block_);
+}
+
+std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
     std::string replaced;
-    if (!placed_ || area.columns != area_.columns || area.rows != area_.rows ||
-        area.cell_width != area_.cell_width || area.cell_height != area_.cell_height ||
-        frame.width != picture_width_ || frame.picture_height() != picture_height_ ||
-        (terminal_enlarges_ && placement_.exact && block_size(frame) != block_)) {
+    if (needs_placing(frame, area)) {
         place(frame, area);
         // The image on show goes first, and its frames with it: sent again under the same id,
         // they would stay and be shown.
@@ -390,56 +395,58 @@ std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
     }
     if (placement_.width <= 0 || placement_.height <= 0) return replaced;
     take(frame);
-    std::string format;
-    std::string out = "\x1b[?2026h";
-    out += replaced;
-    if (!placed_) {
-        // The whole image, at the cell its corner lies in and where in that cell, or stretched
-        // over its cells; then the frame edited from here on, made as a copy of it (from one
-        // pixel of the picture the same), and shown.
-        const Rectangle whole{0, 0, layout_.width, layout_.height};
-        const std::string payload = encoded(whole, format);
-        out += black_screen;
-        out += "\x1b[" + std::to_string(layout_.row + 1) + ";" +
-               std::to_string(layout_.column + 1) + "H";
-        std::string keys = "a=T,i=" + std::string(image_id) + ",p=1,q=2,C=1," + format;
-        if (layout_.columns > 0) {
-            keys += ",c=" + std::to_string(layout_.columns) + ",r=" + std::to_string(layout_.rows);
-        } else {
-            keys +=
-                ",X=" + std::to_string(layout_.x_offset) + ",Y=" + std::to_string(layout_.y_offset);
-        }
-        out += command(keys, payload, true);
-        const Placement& picture = layout_.picture;
-        const uint32_t corner_pixel = source_.colours[source_.pixels[0]];
-        const std::array<uint8_t, 3> corner_rgb{static_cast<uint8_t>(corner_pixel >> 16),
-                                                static_cast<uint8_t>(corner_pixel >> 8),
-                                                static_cast<uint8_t>(corner_pixel)};
-        const std::string corner = base64(
-            std::string_view(reinterpret_cast<const char*>(corner_rgb.data()), corner_rgb.size()));
-        out += command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
-                           std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
-                       corner);
-        out += command("a=a,i=" + std::string(image_id) + ",q=2,c=2", {});
-        on_show_ = source_;
-        placed_ = true;
+    const std::string update = placed_ ? changes_sent() : whole_sent();
+    // Where nothing changed (and so nothing was replaced), there is nothing to send.
+    if (update.empty()) return {};
+    return "\x1b[?2026h" + replaced + update + "\x1b[?2026l";
+}
+
+std::string KittyPicture::whole_sent() {
+    // The whole image, at the cell its corner lies in and where in that cell, or stretched over
+    // its cells; then the frame edited from here on, made as a copy of it, and shown.
+    const Payload whole = encoded({0, 0, layout_.width, layout_.height});
+    std::string out(black_screen);
+    out +=
+        "\x1b[" + std::to_string(layout_.row + 1) + ";" + std::to_string(layout_.column + 1) + "H";
+    std::string keys = "a=T,i=" + std::string(image_id) + ",p=1,q=2,C=1," + whole.keys;
+    if (layout_.columns > 0) {
+        keys += ",c=" + std::to_string(layout_.columns) + ",r=" + std::to_string(layout_.rows);
     } else {
-        // The frame on show is the picture as it was last shown: where it has not changed, there
-        // is nothing to send.
-        const std::vector<Rectangle> parts = changed(on_show_);
-        if (parts.empty()) return {};
-        for (const Rectangle& part : parts) {
-            const std::string payload = encoded(part, format);
-            // Overwritten, not blended: kitty blends a PNG's pixels (which it holds as RGBA) one
-            // by one otherwise. Later kitty reads the overwrite from C, earlier from X.
-            out += command("a=f,i=" + std::string(image_id) +
-                               ",q=2,X=1,C=1,r=2,x=" + std::to_string(part.x) +
-                               ",y=" + std::to_string(part.y) + "," + format,
-                           payload);
-        }
-        on_show_ = source_;
+        keys += ",X=" + std::to_string(layout_.x_offset) + ",Y=" + std::to_string(layout_.y_offset);
     }
-    out += "\x1b[?2026l";
+    out += command(keys, whole.data, true);
+    out += second_frame();
+    out += command("a=a,i=" + std::string(image_id) + ",q=2,c=2", {});
+    on_show_ = source_;
+    placed_ = true;
+    return out;
+}
+
+std::string KittyPicture::second_frame() const {
+    // A frame needs data of its own: one pixel of the picture, the same as the first frame's.
+    const Placement& picture = layout_.picture;
+    const uint32_t colour = source_.colours[source_.pixels[0]];
+    const std::array<uint8_t, 3> rgb{static_cast<uint8_t>(colour >> 16),
+                                     static_cast<uint8_t>(colour >> 8),
+                                     static_cast<uint8_t>(colour)};
+    return command("a=f,i=" + std::string(image_id) + ",q=2,c=1,f=24,s=1,v=1,x=" +
+                       std::to_string(picture.x) + ",y=" + std::to_string(picture.y),
+                   base64(std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size())));
+}
+
+std::string KittyPicture::changes_sent() {
+    // The frame on show is the picture as it was last shown.
+    std::string out;
+    for (const Rectangle& part : changed(on_show_)) {
+        const Payload edit = encoded(part);
+        // Overwritten, not blended: kitty blends a PNG's pixels (which it holds as RGBA) one by
+        // one otherwise. Later kitty reads the overwrite from C, earlier from X.
+        out += command("a=f,i=" + std::string(image_id) +
+                           ",q=2,X=1,C=1,r=2,x=" + std::to_string(part.x) +
+                           ",y=" + std::to_string(part.y) + "," + edit.keys,
+                       edit.data);
+    }
+    on_show_ = source_;
     return out;
 }
 

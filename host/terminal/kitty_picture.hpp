@@ -87,11 +87,25 @@ class KittyPicture {
     // The image's pixels that picture pixels x0 to x1 (not included) of source_ touch, across
     // (`across`) or down.
     std::pair<int, int> image_span(int from, int to, bool across) const;
-    // The rectangle of the image as a payload, in base64, and the keys that say its format: a
-    // PNG, indexed where the picture is enlarged exactly, else RGB, and RGBA with the margins
-    // transparent where the rectangle reaches beyond the picture; a small rectangle as
+    // Whether the picture must be fitted anew (and sent whole) before `frame` is shown in `area`.
+    bool needs_placing(const pc::Frame& frame, const CellArea& area) const;
+    // The bytes that send the image whole and show it; those that send what changed since the
+    // last show, none where nothing did.
+    std::string whole_sent();
+    std::string changes_sent();
+    // The command that makes the frame edited from then on, a copy of the first.
+    std::string second_frame() const;
+    // A rectangle of the image as sent: the keys that say its format and size, and its data in
+    // base64.
+    struct Payload {
+        std::string keys, data;
+    };
+    // The rectangle as a PNG, indexed where the picture is enlarged exactly, else RGB, and RGBA
+    // with the margins transparent where it reaches beyond the picture; a small rectangle as
     // deflated RGB where that is smaller.
-    std::string encoded(const Rectangle& part, std::string& format) const;
+    Payload encoded(const Rectangle& part) const;
+    bool reaches_margins(const Rectangle& part) const;
+    std::string margins_png(const Rectangle& part) const;
     std::string indexed_png(const Rectangle& part) const;
     std::string fitted_png(const Rectangle& part) const;
     std::string deflated_rgb(const Rectangle& part) const;
