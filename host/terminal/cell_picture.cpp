@@ -135,6 +135,198 @@ Split best_split(const std::array<Rgb, 4>& parts, const ErrorOf& error_of) {
     return best;
 }
 
+// The grid for a picture of `width` x `height` pixels on a screen of `columns` x `rows` cells,
+// centred, every ink black and every cell split into its halves: no more cells than the picture
+// has pixels, a picture pixel a half cell at most.
+CellGrid black_grid(int width, int height, int columns, int rows, ColourDepth depth) {
+    columns = std::max(columns, 0);
+    rows = std::max(rows, 0);
+    CellGrid grid;
+    grid.columns = std::min(columns, width);
+    grid.rows = std::min(rows, (height + 1) / 2);
+    grid.left = (columns - grid.columns) / 2;
+    grid.top = (rows - grid.rows) / 2;
+    grid.right = columns - grid.columns - grid.left;
+    grid.bottom = rows - grid.rows - grid.top;
+    grid.inks.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(2 * grid.rows),
+                     black_ink(depth));
+    if (depth != ColourDepth::palette_16) {
+        grid.shapes.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows),
+                           CellGrid::upper_half);
+    }
+    return grid;
+}
+
+// The picture columns or lines each of `count` half cells covers when `limit` of them are
+// spread evenly over those: [edges[i], edges[i + 1]), at least one.
+std::vector<int> half_cell_edges(int count, int limit) {
+    std::vector<int> at(static_cast<size_t>(count) + 1);
+    for (int i = 0; i <= count; ++i) {
+        at[static_cast<size_t>(i)] =
+            count == 0 ? 0 : static_cast<int>(static_cast<int64_t>(i) * limit / count);
+    }
+    for (int i = 0; i < count; ++i) {
+        int& end = at[static_cast<size_t>(i) + 1];
+        end = std::max(end, at[static_cast<size_t>(i)] + 1);
+    }
+    return at;
+}
+
+// The grid's half cells the picture is spread over, from `left` across and `top` down, and the
+// picture columns (`xs`) and lines (`ys`) each covers.
+struct HalfCells {
+    int left = 0, top = 0, columns = 0, rows = 0;
+    std::vector<int> xs, ys;
+};
+
+// Picture pixels per half cell, the same both ways, for the number of half cells across and
+// down; over those, the picture is then spread whole (a step across or down at most one half
+// cell's share larger).
+HalfCells spread_over_half_cells(int width, int height, const CellGrid& grid) {
+    const int half_rows = 2 * grid.rows;
+    const double step = std::max(static_cast<double>(width) / grid.columns,
+                                 static_cast<double>(height) / half_rows);
+    HalfCells cells;
+    cells.columns = std::min(grid.columns, static_cast<int>(width / step));
+    cells.rows = std::min(half_rows, static_cast<int>(height / step));
+    cells.left = (grid.columns - cells.columns) / 2;
+    cells.top = (half_rows - cells.rows) / 2;
+    cells.xs = half_cell_edges(cells.columns, width);
+    cells.ys = half_cell_edges(cells.rows, height);
+    return cells;
+}
+
+// The colours of an area's pixels, how many of each, and their mean.
+struct AreaColours {
+    Rgb mean;
+    std::vector<std::pair<Rgb, uint32_t>> colours;
+};
+
+// Areas of a frame's picture, read in the colours of its palette.
+class PictureAreas {
+  public:
+    explicit PictureAreas(const pc::Frame& frame)
+        : frame_(frame), colours_(pc::rgb888_palette(frame.dac)) {}
+
+    int width() const { return frame_.width; }
+
+    // Pixels x0 to x1 of lines y0 to y1, the ends not included, into `area`.
+    void tally(int x0, int x1, int y0, int y1, AreaColours& area) {
+        area.colours.clear();
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* line = &frame_.pixels[line_start(y)];
+            for (int x = x0; x < x1; ++x) ++counts_[line[x]];
+        }
+        uint32_t sum[3] = {};
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* line = &frame_.pixels[line_start(y)];
+            for (int x = x0; x < x1; ++x) {
+                uint32_t& count = counts_[line[x]];
+                if (count == 0) continue;
+                const uint32_t colour = colours_[line[x]];
+                const Rgb rgb{colour >> 16, colour >> 8 & 0xFF, colour & 0xFF};
+                area.colours.emplace_back(rgb, count);
+                sum[0] += rgb.red * count;
+                sum[1] += rgb.green * count;
+                sum[2] += rgb.blue * count;
+                count = 0;
+            }
+        }
+        const auto n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+        area.mean = {(sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n};
+    }
+
+  private:
+    size_t line_start(int y) const {
+        return static_cast<size_t>(frame_.lines_doubled ? 2 * y : y) *
+               static_cast<size_t>(frame_.width);
+    }
+
+    const pc::Frame& frame_;
+    std::array<uint32_t, 256> colours_;
+    std::array<uint32_t, 256> counts_{};  // of each index, while an area is tallied
+};
+
+// The means of the quadrants of the cell in `row` over half cell `hx` across (upper left, upper
+// right, lower left, lower right), each one's colours into `areas`: black beyond the picture,
+// and where a half cell is one pixel wide or the depth has no quadrants (`quadrants` false), the
+// half's mean for both of its quadrants, its right one without pixels.
+std::array<Rgb, 4> quadrant_means(PictureAreas& picture, const HalfCells& cells, int row, int hx,
+                                  bool quadrants, std::array<AreaColours, 4>& areas) {
+    const int x0 = cells.xs[static_cast<size_t>(hx)], x1 = cells.xs[static_cast<size_t>(hx) + 1];
+    const int middle = quadrants && x1 - x0 >= 2
+                           ? static_cast<int>(static_cast<int64_t>(2 * hx + 1) * picture.width() /
+                                              (2 * cells.columns))
+                           : x1;
+    // Read once: the compiler cannot tell that the tallies' stores leave them as they are.
+    const int top = cells.top, rows = cells.rows;
+    const int* ys = cells.ys.data();
+    std::array<Rgb, 4> parts{};
+    for (AreaColours& area : areas) area.colours.clear();
+    for (int half = 0; half < 2; ++half) {
+        const int picture_row = 2 * row + half - top;
+        if (picture_row < 0 || picture_row >= rows) continue;
+        const int y0 = ys[picture_row];
+        const int y1 = ys[picture_row + 1];
+        const auto at = static_cast<size_t>(2 * half);
+        picture.tally(x0, middle, y0, y1, areas[at]);
+        parts[at] = areas[at].mean;
+        if (middle < x1) {
+            picture.tally(middle, x1, y0, y1, areas[at + 1]);
+            parts[at + 1] = areas[at + 1].mean;
+        } else {
+            parts[at + 1] = parts[at];
+        }
+    }
+    return parts;
+}
+
+// How far the cell's pixels lie from the colours `split` draws them in; counting may stop
+// beyond `beyond`.
+uint64_t split_error(const std::array<AreaColours, 4>& areas, const Split& split, uint64_t beyond) {
+    uint64_t error = 0;
+    for (size_t i = 0; i < areas.size() && error < beyond; ++i) {
+        const Rgb& drawn = (split.shape >> i & 1) != 0 ? split.upper : split.lower;
+        for (const auto& [colour, count] : areas[i].colours) {
+            error += static_cast<uint64_t>(colour.distance(drawn)) * count;
+        }
+    }
+    return error;
+}
+
+// The ink of each colour a cell is drawn in, the palette's nearest kept from one refresh to the
+// next (a picture has a few thousand means at most; a store grown past that starts again).
+class MeanInks {
+  public:
+    explicit MeanInks(ColourDepth depth) : depth_(depth), known_(known_inks()) {
+        if (known_.depth != depth || known_.of_colour.size() > (1u << 16)) {
+            known_.of_colour.clear();
+        }
+        known_.depth = depth;
+    }
+
+    uint32_t operator()(const Rgb& colour) {
+        const uint32_t rgb = colour.packed();
+        if (depth_ == ColourDepth::true_colour) return rgb;
+        const auto [known, added] = known_.of_colour.try_emplace(rgb, 0);
+        if (added) known->second = ink_of(depth_, rgb);
+        return known->second;
+    }
+
+  private:
+    struct Known {
+        std::unordered_map<uint32_t, uint32_t> of_colour;
+        ColourDepth depth = ColourDepth::true_colour;
+    };
+    static Known& known_inks() {
+        static thread_local Known known;
+        return known;
+    }
+
+    ColourDepth depth_;
+    Known& known_;
+};
+
 }  // namespace
 
 ColourDepth colour_depth_from(const char* colorterm, const char* term) {
@@ -214,148 +406,32 @@ uint32_t black_ink(ColourDepth depth) {
 CellGrid sample_cells(const pc::Frame& frame, int columns, int rows, ColourDepth depth) {
     const int width = frame.width;
     const int height = frame.picture_height();
-    columns = std::max(columns, 0);
-    rows = std::max(rows, 0);
-    CellGrid grid;
-    grid.columns = std::min(columns, width);
-    grid.rows = std::min(rows, (height + 1) / 2);
-    grid.left = (columns - grid.columns) / 2;
-    grid.top = (rows - grid.rows) / 2;
-    grid.right = columns - grid.columns - grid.left;
-    grid.bottom = rows - grid.rows - grid.top;
-    const int half_rows = 2 * grid.rows;
-    grid.inks.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(half_rows),
-                     black_ink(depth));
+    CellGrid grid = black_grid(width, height, columns, rows, depth);
     if (grid.columns == 0 || grid.rows == 0) return grid;
-
-    const std::array<uint32_t, 256> colours = pc::rgb888_palette(frame.dac);
-    // Picture pixels per half cell, the same both ways, for the number of half cells across and
-    // down; over those, the picture is then spread whole (a step across or down at most one
-    // half cell's share larger).
-    const double step = std::max(static_cast<double>(width) / grid.columns,
-                                 static_cast<double>(height) / half_rows);
-    const int used_columns = std::min(grid.columns, static_cast<int>(width / step));
-    const int used_half_rows = std::min(half_rows, static_cast<int>(height / step));
-    const int left = (grid.columns - used_columns) / 2;
-    const int top = (half_rows - used_half_rows) / 2;
-    grid.rows_below_picture = grid.bottom + (half_rows - top - used_half_rows) / 2;
-    // The picture lines or columns half cell i covers: [edges[i], edges[i + 1]), at least one.
-    const auto edges = [](int count, int limit) {
-        std::vector<int> at(static_cast<size_t>(count) + 1);
-        for (int i = 0; i <= count; ++i) {
-            at[static_cast<size_t>(i)] =
-                count == 0 ? 0 : static_cast<int>(static_cast<int64_t>(i) * limit / count);
-        }
-        for (int i = 0; i < count; ++i) {
-            int& end = at[static_cast<size_t>(i) + 1];
-            end = std::max(end, at[static_cast<size_t>(i)] + 1);
-        }
-        return at;
-    };
-    const std::vector<int> xs = edges(used_columns, width);
-    const std::vector<int> ys = edges(used_half_rows, height);
-
-    // Each quadrant's mean (both halves of a half cell the same where it is one pixel wide,
-    // or where the depth has no quadrants), then the two inks nearest to them.
+    const HalfCells cells = spread_over_half_cells(width, height, grid);
+    grid.rows_below_picture = grid.bottom + (2 * grid.rows - cells.top - cells.rows) / 2;
     const bool quadrants = depth != ColourDepth::palette_16;
-    const auto line_start = [&frame](int y) {
-        return static_cast<size_t>(frame.lines_doubled ? 2 * y : y) *
-               static_cast<size_t>(frame.width);
-    };
-    // The colours of an area's pixels, how many of each, and their mean.
-    struct Area {
-        Rgb mean;
-        std::vector<std::pair<Rgb, uint32_t>> colours;
-    };
-    std::array<uint32_t, 256> counts{};
-    const auto tally = [&](int x0, int x1, int y0, int y1, Area& area) {
-        area.colours.clear();
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* line = &frame.pixels[line_start(y)];
-            for (int x = x0; x < x1; ++x) ++counts[line[x]];
-        }
-        uint32_t sum[3] = {};
-        for (int y = y0; y < y1; ++y) {
-            const uint8_t* line = &frame.pixels[line_start(y)];
-            for (int x = x0; x < x1; ++x) {
-                uint32_t& count = counts[line[x]];
-                if (count == 0) continue;
-                const uint32_t colour = colours[line[x]];
-                const Rgb rgb{colour >> 16, colour >> 8 & 0xFF, colour & 0xFF};
-                area.colours.emplace_back(rgb, count);
-                sum[0] += rgb.red * count;
-                sum[1] += rgb.green * count;
-                sum[2] += rgb.blue * count;
-                count = 0;
-            }
-        }
-        const auto n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
-        area.mean = {(sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n};
-    };
-    // The palette colour nearest to each mean, kept from one refresh to the next (a picture has
-    // a few thousand means at most; a store grown past that starts again).
-    static thread_local std::unordered_map<uint32_t, uint32_t> ink_of_mean;
-    static thread_local ColourDepth ink_depth = ColourDepth::true_colour;
-    if (ink_depth != depth || ink_of_mean.size() > (1u << 16)) ink_of_mean.clear();
-    ink_depth = depth;
-    const auto ink = [&](const Rgb& colour) {
-        const uint32_t rgb = colour.packed();
-        if (depth == ColourDepth::true_colour) return rgb;
-        const auto [known, added] = ink_of_mean.try_emplace(rgb, 0);
-        if (added) known->second = ink_of(depth, rgb);
-        return known->second;
-    };
-    if (!quadrants) {
-        grid.shapes.clear();
-    } else {
-        grid.shapes.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows),
-                           CellGrid::upper_half);
-    }
-    std::array<Area, 4> areas;
-    // The cells' rows the picture's half rows lie in (it may start in a cell's lower half).
-    for (int row = top / 2; row <= (top + used_half_rows - 1) / 2; ++row) {
+    PictureAreas picture(frame);
+    MeanInks ink(depth);
+    std::array<AreaColours, 4> areas;
+    // The cells' rows the picture's half rows lie in (it may start in a cell's lower half); read
+    // once, as in quadrant_means.
+    const int first_row = cells.top / 2, last_row = (cells.top + cells.rows - 1) / 2;
+    const int used_columns = cells.columns, left = cells.left;
+    for (int row = first_row; row <= last_row; ++row) {
         for (int hx = 0; hx < used_columns; ++hx) {
-            const int x0 = xs[static_cast<size_t>(hx)], x1 = xs[static_cast<size_t>(hx) + 1];
-            const int middle = quadrants && x1 - x0 >= 2
-                                   ? static_cast<int>(static_cast<int64_t>(2 * hx + 1) * width /
-                                                      (2 * used_columns))
-                                   : x1;
-            // Upper left, upper right, lower left, lower right; black beyond the picture, and
-            // no pixels where a half cell is one pixel wide or the depth has no quadrants.
-            std::array<Rgb, 4> parts{};
-            for (Area& area : areas) area.colours.clear();
-            for (int half = 0; half < 2; ++half) {
-                const int picture_row = 2 * row + half - top;
-                if (picture_row < 0 || picture_row >= used_half_rows) continue;
-                const int y0 = ys[static_cast<size_t>(picture_row)];
-                const int y1 = ys[static_cast<size_t>(picture_row) + 1];
-                const auto at = static_cast<size_t>(2 * half);
-                tally(x0, middle, y0, y1, areas[at]);
-                parts[at] = areas[at].mean;
-                if (middle < x1) {
-                    tally(middle, x1, y0, y1, areas[at + 1]);
-                    parts[at + 1] = areas[at + 1].mean;
-                } else {
-                    parts[at + 1] = parts[at];
-                }
-            }
-            // How far the cell's pixels lie from the colours a split draws them in.
-            const auto error_of = [&areas](const Split& split, uint64_t beyond) {
-                uint64_t error = 0;
-                for (size_t i = 0; i < areas.size() && error < beyond; ++i) {
-                    const Rgb& drawn = (split.shape >> i & 1) != 0 ? split.upper : split.lower;
-                    for (const auto& [colour, count] : areas[i].colours) {
-                        error += static_cast<uint64_t>(colour.distance(drawn)) * count;
-                    }
-                }
-                return error;
-            };
-            const Split split = best_split(parts, error_of);
-            grid.inks[grid.index(left + hx, 2 * row)] = ink(split.upper);
-            grid.inks[grid.index(left + hx, 2 * row + 1)] = ink(split.lower);
+            const std::array<Rgb, 4> parts =
+                quadrant_means(picture, cells, row, hx, quadrants, areas);
+            const Split split =
+                best_split(parts, [&areas](const Split& candidate, uint64_t beyond) {
+                    return split_error(areas, candidate, beyond);
+                });
+            const int column = left + hx;
+            grid.inks[grid.index(column, 2 * row)] = ink(split.upper);
+            grid.inks[grid.index(column, 2 * row + 1)] = ink(split.lower);
             if (quadrants) {
                 grid.shapes[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) +
-                            static_cast<size_t>(left + hx)] = split.shape;
+                            static_cast<size_t>(column)] = split.shape;
             }
         }
     }
