@@ -2,10 +2,10 @@
 // (software GL) answers the graphics query and shows the program's picture enlarged, pixel for
 // pixel; xterm as a VT340 with 256 colour registers answers that it draws sixels and shows it
 // within 2/255 (sixel colours are percentages); the margins around it are black in both. A held end
-// says so in the window's title; a program that runs on is paused (Ctrl+F9) and stepped one refresh
-// (Ctrl+F10) to be compared. The picture to look for is known before the screen is looked at (the
-// program's last picture, from a headless run; a paused one's, from the recording key), so that
-// however slowly a loaded machine draws, the screen is awaited until it shows it.
+// says so in the window's title; a program that runs on is paused (Ctrl+F9) to be compared. The
+// picture to look for is known before the screen is looked at (the program's last picture, from a
+// headless run; a paused one's, from the recording key), so that however slowly a loaded machine
+// draws, the screen is awaited until it shows it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -274,8 +274,8 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
     const std::string directory = testsupport::temp_path("run");
     std::filesystem::create_directories(directory);
     TerminalWindow terminal(run.terminal, display.name(), run.size, run.program,
-                            std::string("DOSVGA_HOST=terminal DOSVGA_SHOT=") + shot +
-                                (run.paused ? "" : " DOSVGA_SPEED=max") +
+                            std::string("DOSVGA_HOST=terminal") +
+                                (run.paused ? "" : " DOSVGA_SPEED=max DOSVGA_SHOT=" + shot) +
                                 (run.enlarged_here ? " DOSVGA_TERMINAL=kitty" : ""),
                             directory);
     // The only windows on the display are the terminal's.
@@ -294,11 +294,9 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
         e2e::command_output("DISPLAY=" + e2e::quoted(display.name()) + " xdotool windowsize " +
                             window + " " + run.resized);
     }
-    // Paused between two refreshes, the machine may have drawn more than was shown; one refresh
-    // forward (Ctrl+F10) pauses it right after a refresh, the one it shows.
+    // Paused, a run shows its latest refresh, which is what a recording made meanwhile holds.
     std::optional<Pixels> picture;
     if (run.paused) {
-        e2e::type_into(display.name(), window, "ctrl+F10");
         picture = recorded_while_paused(display.name(), window, run.program, directory);
         ASSERT_TRUE(picture.has_value()) << "no recording of the paused picture";
     } else {
@@ -310,15 +308,16 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
     EXPECT_TRUE(black_around(shown->screen, shown->corner, picture->width * run.across,
                              picture->height * run.down))
         << "margins not black";
-    // Held or waiting, the program ends with the next key; paused, it takes none. Its shot is the
-    // picture shown.
+    // Paused, the program takes no key, and is ended by a signal. Held or waiting, it ends with
+    // the next key, and its shot is the picture shown (a paused one's may hold more than its last
+    // refresh: the pause comes between two).
     if (run.paused) {
         const pid_t program = process_below(terminal.pid(), run.program);
         ASSERT_NE(program, 0) << "the program is not running";
         kill(program, SIGTERM);
-    } else {
-        e2e::type_into(display.name(), window, "Escape");
+        return;
     }
+    e2e::type_into(display.name(), window, "Escape");
     ASSERT_TRUE(e2e::await([&] { return !terminal.status().empty(); }));
     EXPECT_TRUE(pixels_of(testsupport::read_png(shot)) == *picture) << "the shot differs";
 }
