@@ -17,6 +17,7 @@
 #include "host/launch/settings.hpp"
 #include "host/launch/settings_error.hpp"
 #include "host/launch/standard_streams.hpp"
+#include "host/launch/start.hpp"
 #include "host/messages.hpp"
 #include "host/picture/frame_picture.hpp"
 #include "host/window/window_plugin.hpp"
@@ -135,33 +136,35 @@ int launch(const char* argv0, void (*body)()) {
     const std::string& program = surroundings.program_name;
     HostSettings settings;
     Outputs outputs;  // outlives the host, which records into it
-    std::unique_ptr<Host> host;
     pc::Machine& machine = pc::the_pc();
-    try {
-        settings = parse_settings(surroundings);
-        outputs.recording = open_recording(settings);
-        outputs.replay = open_replay_save(settings);
-        host = make_host(settings);
-        if (outputs.recording) host->record(outputs.recording.get());
-        host->record_on_key(&Recorder::open_numbered);
-        if (settings.key_script) machine.set_key_script(*settings.key_script);
-        host->start(machine);
-    } catch (const std::exception& error) {
-        if (host) host->shutdown();
-        report(program, error.what());
+    std::string refusal;
+    const std::unique_ptr<Host> started = start_run(
+        surroundings, machine,
+        [&](const HostSettings& read) {
+            settings = read;
+            outputs.recording = open_recording(settings);
+            outputs.replay = open_replay_save(settings);
+            std::unique_ptr<Host> made = make_host(settings);
+            if (outputs.recording) made->record(outputs.recording.get());
+            return made;
+        },
+        &Recorder::open_numbered, refusal);
+    if (!started) {
+        report(program, refusal);
         return exit_cannot_start;
     }
+    Host& host = *started;
 
-    const BodyEnd end = run_attached(machine, *host, body);
+    const BodyEnd end = run_attached(machine, host, body);
     int code = end.code;
     std::vector<std::string> problems;
     if (end.host_failure) problems.push_back(*end.host_failure);
-    outputs.complete(*host, machine, settings, end, problems);
-    if (!end.host_failure) noting_problems(problems, [&] { host->hold_end(code); });
+    outputs.complete(host, machine, settings, end, problems);
+    if (!end.host_failure) noting_problems(problems, [&] { host.hold_end(code); });
     // After the shutdown, so that a terminal host has given the screen back.
-    host->shutdown();
+    host.shutdown();
     const bool delivered = outputs.deliver(problems);
-    for (const std::string& note : host->take_notes()) report(program, note);
+    for (const std::string& note : host.take_notes()) report(program, note);
     for (const std::string& problem : problems) report(program, problem);
     // A signal that stopped a pipe's wait for its reader ends the run as that signal does.
     if (const int signal = pending_end_signal(); signal != 0 && !delivered) code = 128 + signal;

@@ -10,6 +10,7 @@
 #include "host/launch/launch.hpp"
 #include "host/launch/run.hpp"
 #include "host/launch/settings.hpp"
+#include "host/launch/start.hpp"
 #include "host/messages.hpp"
 #include "host/web/page_link.hpp"
 #include "host/web/page_recording.hpp"
@@ -40,28 +41,27 @@ void report(const std::string& program, std::string message) {
 // the page.
 int run(const host::Surroundings& surroundings) {
     const std::string& program = surroundings.program_name;
-    std::unique_ptr<host::Host> page;
     pc::Machine& machine = pc::the_pc();
-    try {
-        host::HostSettings settings = host::parse_settings(surroundings);
-        settings.keep_replay = true;
-        page = host::web::make_web_host(settings);
-        page->record_on_key(host::web::open_page_recording);
-        machine.reset();
-        if (settings.key_script) machine.set_key_script(*settings.key_script);
-        page->start(machine);
-    } catch (const std::exception& error) {
-        if (page) page->shutdown();
-        report(program, as_address(error.what()));
+    std::string problem;
+    const std::unique_ptr<host::Host> started = host::start_run(
+        surroundings, machine,
+        [](host::HostSettings& settings) {
+            settings.keep_replay = true;  // for the page's link to the run
+            return host::web::make_web_host(settings);
+        },
+        host::web::open_page_recording, problem);
+    if (!started) {
+        report(program, as_address(std::move(problem)));
         return host::exit_cannot_start;
     }
-    const host::BodyEnd end = host::run_attached(machine, *page, program_main);
+    host::Host& page = *started;
+    const host::BodyEnd end = host::run_attached(machine, page, program_main);
     if (end.host_failure) report(program, *end.host_failure);
     host::web::show_last_graphics_picture(machine);
     host::web::hand_shot_to_page(machine);
     host::web::page_replay(
-        host::replay_text(host::kept_replay(*page, machine, end), surroundings.program_name));
-    page->shutdown();
+        host::replay_text(host::kept_replay(page, machine, end), surroundings.program_name));
+    page.shutdown();
     return end.code;
 }
 
