@@ -36,13 +36,22 @@ std::string speed_text(uint64_t speed) {
 std::string event_line(const ReplayEvent& event) {
     for (const ActionName& named : action_names) {
         if (named.action != event.action) continue;
-        std::string line = "at " + std::to_string(event.operation) + " " + std::string(named.name);
-        if (event.action == ReplayAction::speed) return line + " " + speed_text(event.value);
+        // Appended piece by piece: g++ 12 at -O3 warns falsely of overlapping copies in a chain
+        // of + that starts with a literal.
+        std::string line = "at ";
+        line += std::to_string(event.operation);
+        line += ' ';
+        line += named.name;
         if (event.action == ReplayAction::pause || event.action == ReplayAction::stepped) {
             return line;
         }
-        if (!named.value.empty()) line += " " + std::string(named.value);
-        return line + " " + std::to_string(event.value);
+        line += ' ';
+        if (event.action == ReplayAction::speed) return line + speed_text(event.value);
+        if (!named.value.empty()) {
+            line += named.value;
+            line += ' ';
+        }
+        return line + std::to_string(event.value);
     }
     return {};
 }
