@@ -179,27 +179,35 @@ TEST(RealTimePacing, ARefreshComputedAheadShowsAtItsTime) {
     machine.attach(nullptr);
 }
 
-// A host that cannot keep up with its speed (the wall clock moves half as fast again as the
-// emulated one, and it is more than 100 ms behind) still shows each refresh that changes, at most
-// one a refresh period of the wall clock.
-TEST(RealTimePacing, AHostTooSlowForItsSpeedStillShowsItsRefreshes) {
+// Runs `host` (made for speed 1000) through `refreshes` refreshes, each with a new character in
+// the corner, its wall clock `ahead` of the emulated one at first and moving on by `wall_pace`
+// refresh periods with each refresh (0: a burst computed at once).
+void run_behind(TestClockHost& host, std::chrono::nanoseconds ahead, uint64_t refreshes,
+                double wall_pace) {
     pc::Machine& machine = pc::the_pc();
     machine.reset();
-    host::HostSettings settings;
-    settings.speed = 1000;
-    ShowingHost host(settings);
     host.start(machine);
     machine.set_speed(1000);
     machine.attach(&host);
     const uint64_t period = machine.refresh_period_ns();
-    host.wall += std::chrono::milliseconds(150);
-    for (uint64_t refresh = 1; refresh <= 10; ++refresh) {
+    host.wall += ahead;
+    for (uint64_t refresh = 1; refresh <= refreshes; ++refresh) {
         machine.write_byte(0xB800, 0, static_cast<uint8_t>('A' + refresh));
-        host.wall += nanoseconds(period + period / 2);
+        host.wall += nanoseconds(static_cast<int64_t>(wall_pace * static_cast<double>(period)));
         machine.advance_to(refresh * period + period / 2);
     }
+}
+
+// A host that cannot keep up with its speed (the wall clock moves half as fast again as the
+// emulated one, and it is more than 100 ms behind) still shows each refresh that changes, at most
+// one a refresh period of the wall clock.
+TEST(RealTimePacing, AHostTooSlowForItsSpeedStillShowsItsRefreshes) {
+    host::HostSettings settings;
+    settings.speed = 1000;
+    ShowingHost host(settings);
+    run_behind(host, std::chrono::milliseconds(150), 10, 1.5);
     EXPECT_EQ(host.shown.size(), 10U);
-    machine.attach(nullptr);
+    pc::the_pc().attach(nullptr);
 }
 
 // A host on the test's clock whose fourth look at its input while paused finds the key that
@@ -258,26 +266,16 @@ TEST(RealTimePacing, APauseShowsTheLatestRefreshWhereRefreshesWereSkipped) {
             shown_corners.push_back(corner);
         }
     };
-    pc::Machine& machine = pc::the_pc();
-    machine.reset();
     host::HostSettings settings;
     settings.speed = 1000;
     PausedShowingHost host(settings);
-    host.start(machine);
-    machine.set_speed(1000);
-    machine.attach(&host);
-    const uint64_t period = machine.refresh_period_ns();
-    host.wall += std::chrono::seconds(1);
-    for (uint64_t refresh = 1; refresh <= 5; ++refresh) {
-        machine.write_byte(0xB800, 0, static_cast<uint8_t>('A' + refresh));
-        machine.advance_to(refresh * period + period / 2);
-    }
+    run_behind(host, std::chrono::seconds(1), 5, 0);
     ASSERT_EQ(host.shown_corners.size(), 1U);
     host.take_request(host::SpeedRequest::pause_or_resume);
-    host.service(machine.now_ns());
+    host.service(pc::the_pc().now_ns());
     ASSERT_EQ(host.shown_corners.size(), 2U);
     EXPECT_NE(host.shown_corners[1], host.shown_corners[0]);
-    machine.attach(nullptr);
+    pc::the_pc().attach(nullptr);
 }
 
 }  // namespace
