@@ -1,12 +1,16 @@
 // The terminal host on a terminal of the test's own that answers the start's queries: as a
 // kitty of a given version does (only a kitty that repeats pixels, before 0.32.2, is left to
-// enlarge the picture; every later one is sent the enlargement made here), or as a sixel
-// terminal whose largest image may be too small for the picture (cells are drawn then).
+// enlarge the picture; every later one is sent the enlargement made here, and handed it in shared
+// memory once it falls behind where it reads that), or as a sixel terminal whose largest image
+// may be too small for the picture (cells are drawn then).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/harness.hpp"
@@ -82,6 +86,86 @@ TEST(TerminalAnswers, ASixelAreaTooSmallForThePictureMeansCells) {
                            sent.find("\xe2\x96\x84") != std::string::npos;
         EXPECT_EQ(sixels, run.sixels);
         EXPECT_EQ(cells, !run.sixels);
+    }
+}
+
+// The objects of shared memory firead (`pid`) has made and the terminal has not taken.
+std::vector<std::string> untaken_objects(pid_t pid) {
+    const std::string prefix = "dosvga-" + std::to_string(pid) + "-";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) names.push_back("/" + name);
+    }
+    return names;
+}
+
+// Taken as kitty takes them: read and unlinked; how many bytes.
+size_t take(const std::vector<std::string>& names) {
+    size_t bytes = 0;
+    for (const std::string& name : names) {
+        bytes += std::filesystem::file_size("/dev/shm" + name);
+        shm_unlink(name.c_str());
+    }
+    return bytes;
+}
+
+// A kitty on this machine that reads pictures from shared memory (it takes the query's) and
+// falls behind the data (the test stops reading for a while) is handed large rectangles in
+// shared memory from then on. What it does not take is unlinked by every way out: the end (Esc),
+// an end signal, and a terminal that takes none for 2 s, which is then sent the picture whole
+// as data.
+TEST(TerminalAnswers, AKittyThatFallsBehindIsHandedPicturesInSharedMemory) {
+    enum class End { escape, signal, none_taken };
+    for (const End end : {End::escape, End::signal, End::none_taken}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        PtyTerminal terminal(170, 65);
+        testsupport::StartOptions on_terminal;
+        on_terminal.terminal = terminal.far_side();
+        testsupport::Process firead("/usr/bin/setsid",
+                                    {{"DOSVGA_HOST", "terminal"}, {"TERM", "xterm-kitty"}},
+                                    {"--ctty", testsupport::installed_path("firead")}, on_terminal);
+        ASSERT_TRUE(terminal.read_until("\x1b[c", 10s)) << "not asked";
+        const std::vector<std::string> query = untaken_objects(firead.pid());
+        ASSERT_EQ(query.size(), 1u) << "the query's picture";
+        EXPECT_EQ(take(query), 3u);
+        terminal.type(
+            "\x1b_Gi=31;OK\x1b\\\x1b_Gi=32;OK\x1b\\\x1b[6;20;10t\x1bP>|kitty(0.35.2)\x1b\\"
+            "\x1b[?62;22c");
+        ASSERT_TRUE(terminal.read_until("\x1b[?2026l", 10s)) << "no picture";
+        EXPECT_EQ(terminal.received().find(",t=s,f=24,s="), std::string::npos) << "not behind yet";
+        std::this_thread::sleep_for(2s);  // not read meanwhile
+        const size_t behind = terminal.received().size();
+        ASSERT_TRUE(terminal.read_until(",t=s,f=24,s=", 10s, behind)) << "nothing in shared memory";
+        // Taken for a while: each a rectangle of the 1600 x 1200 picture, as RGB.
+        size_t bytes = 0;
+        for (int turn = 0; turn < 20; ++turn) {
+            terminal.read_for(50ms);
+            bytes += take(untaken_objects(firead.pid()));
+        }
+        EXPECT_GT(bytes, 1600u * 3 * 100) << "rectangles of lines of the picture";
+        const size_t untaken_from = terminal.received().size();
+        if (end == End::escape) {
+            terminal.type("\x1b");
+            EXPECT_EQ(firead.wait(10s).exit_code, 0);
+        } else if (end == End::signal) {
+            terminal.read_for(100ms);
+            kill(firead.pid(), SIGTERM);
+            EXPECT_EQ(firead.wait(10s).exit_code, 143);
+        } else {
+            // Read, not taken: after 2 s the picture goes whole again, as data, and stays so.
+            ASSERT_TRUE(terminal.read_until("\x1b_Ga=T", 10s, untaken_from));
+            const size_t whole = terminal.received().find("\x1b_Ga=T", untaken_from);
+            EXPECT_TRUE(untaken_objects(firead.pid()).empty()) << "unlinked when given up";
+            EXPECT_NE(terminal.received().find("\x1b_Ga=d,d=I,i=1", untaken_from),
+                      std::string::npos);
+            EXPECT_NE(terminal.received().find(",f=100,", whole), std::string::npos);
+            terminal.read_for(1s);
+            EXPECT_EQ(terminal.received().find(",t=s,f=24,s=", whole), std::string::npos);
+            terminal.type("\x1b");
+            EXPECT_EQ(firead.wait(10s).exit_code, 0);
+        }
+        EXPECT_TRUE(untaken_objects(firead.pid()).empty()) << "left behind";
     }
 }
 

@@ -8,6 +8,7 @@
 // draws, the screen is awaited until it shows it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,17 +16,38 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "tests/support/harness.hpp"
+#include "tests/support/kitty_relay.hpp"
 #include "tests/support/webp_file.hpp"
 #include "tests/support/window_display.hpp"
 #include "tests/support/window_e2e_tools.hpp"
 
 namespace {
+
+// Run by kitty in place of the program (the program's path in this variable): the relay, which
+// names kitty as a later kitty (so that the picture is enlarged here) and holds the program's
+// output back for 1 s after its first picture (so that kitty seems to fall behind); its counts go
+// to the file DOSVGA_TEST_RELAY_COUNTS names, and its exit status is the program's.
+constexpr char relay_variable[] = "DOSVGA_TEST_RELAYED";
+[[maybe_unused]] const bool relayed_here = [] {
+    const char* program = std::getenv(relay_variable);
+    if (program == nullptr) return false;
+    const e2e::RelayCounts counts = e2e::relay(program, std::chrono::seconds(1));
+    std::ofstream(std::getenv("DOSVGA_TEST_RELAY_COUNTS"))
+        << counts.handed_over << " " << counts.sent_whole << "\n";
+    _exit(WIFEXITED(counts.status) ? WEXITSTATUS(counts.status) : 128 + WTERMSIG(counts.status));
+}();
+
+// This program, run as the relay.
+std::string relay_executable() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
 
 // kitty, kitty running tmux (a server of its own that passes kitty graphics through, its pane
 // the whole window and titling it), or xterm.
@@ -36,14 +58,17 @@ enum class Terminal { kitty, kitty_tmux, xterm };
 // exit status.
 class TerminalWindow {
   public:
+    // `relayed`: kitty runs the relay below (this program), which runs the program.
     TerminalWindow(Terminal terminal, const std::string& display, const std::string& size,
                    const std::string& program, const std::string& environment,
-                   const std::string& directory)
+                   const std::string& directory, bool relayed = false)
         : status_(testsupport::temp_path("status")) {
+        const std::string installed = testsupport::installed_path(program);
         start(terminal, display, size,
               "cd " + e2e::quoted(directory) + " && env " + environment + " " +
-                  testsupport::installed_path(program) + "; echo $? > " + e2e::quoted(status_) +
-                  "; exec sleep 600");
+                  (relayed ? relay_variable + ("=" + installed) + " " + relay_executable() + " "
+                           : installed) +
+                  "; echo $? > " + e2e::quoted(status_) + "; exec sleep 600");
     }
     // An interactive shell with job control instead; `type_into` gives it command lines.
     struct Shell {};
@@ -225,6 +250,10 @@ struct Showing {
     // Chosen by DOSVGA_TERMINAL=kitty, kitty is not asked and so not known to enlarge exactly:
     // the picture is enlarged here, as for kitty from 0.32.2 on.
     bool enlarged_here = false;
+    // Through the relay: kitty is asked, named as a later kitty, and falls behind; it is handed
+    // large rectangles in shared memory, takes them all (none is given up and sent again), and
+    // none is left behind.
+    bool relayed = false;
 };
 
 void PrintTo(const Showing& run, std::ostream* out) {
@@ -273,11 +302,13 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
     const std::string shot = testsupport::temp_path("shot.png");
     const std::string directory = testsupport::temp_path("run");
     std::filesystem::create_directories(directory);
+    const std::string relay_counts = testsupport::temp_path("relay");
     TerminalWindow terminal(run.terminal, display.name(), run.size, run.program,
                             std::string("DOSVGA_HOST=terminal") +
                                 (run.paused ? "" : " DOSVGA_SPEED=max DOSVGA_SHOT=" + shot) +
-                                (run.enlarged_here ? " DOSVGA_TERMINAL=kitty" : ""),
-                            directory);
+                                (run.enlarged_here ? " DOSVGA_TERMINAL=kitty" : "") +
+                                (run.relayed ? " DOSVGA_TEST_RELAY_COUNTS=" + relay_counts : ""),
+                            directory, run.relayed);
     // The only windows on the display are the terminal's.
     const std::string window = e2e::await_window(display.name(), ".");
     ASSERT_FALSE(window.empty()) << "no terminal window";
@@ -311,15 +342,31 @@ TEST_P(TerminalPicture, IsTheShotEnlarged) {
     // Paused, the program takes no key, and is ended by a signal. Held or waiting, it ends with
     // the next key, and its shot is the picture shown (a paused one's may hold more than its last
     // refresh: the pause comes between two).
-    if (run.paused) {
-        const pid_t program = process_below(terminal.pid(), run.program);
+    // (Inside tmux, the program runs below tmux's server.)
+    const pid_t program = process_below(terminal.pid(), run.program);
+    if (run.paused || run.relayed) {
         ASSERT_NE(program, 0) << "the program is not running";
-        kill(program, SIGTERM);
-        return;
     }
-    e2e::type_into(display.name(), window, "Escape");
+    if (run.paused) {
+        kill(program, SIGTERM);
+    } else {
+        e2e::type_into(display.name(), window, "Escape");
+    }
     ASSERT_TRUE(e2e::await([&] { return !terminal.status().empty(); }));
-    EXPECT_TRUE(pixels_of(testsupport::read_png(shot)) == *picture) << "the shot differs";
+    if (!run.paused) {
+        EXPECT_TRUE(pixels_of(testsupport::read_png(shot)) == *picture) << "the shot differs";
+    }
+    if (run.relayed) {
+        long handed_over = 0, sent_whole = 0;
+        std::istringstream(testsupport::file_contents(relay_counts)) >> handed_over >> sent_whole;
+        EXPECT_GT(handed_over, 0) << "nothing handed over in shared memory";
+        EXPECT_EQ(sent_whole, 0) << "sent whole again: kitty did not take what it was handed";
+        const std::string prefix = "dosvga-" + std::to_string(program) + "-";
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with(prefix))
+                << entry.path() << " left behind";
+        }
+    }
 }
 
 constexpr char mandala_held[] = "^mandala: ended with status 205 .press a key to close.$";
@@ -338,6 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         Showing{"xyshade", Terminal::kitty, "1300x1000", 2, 2, 0, "", false, "", true},
         Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true, "", true},
+        Showing{"firead", Terminal::kitty, "1700x1300", 5, 6, 0, "^firead: paused", true, "", false,
+                true},
         // Inside tmux, passed through to kitty (which tmux names itself, so the picture is
         // enlarged here), and fitted again when the pane changes size.
         Showing{"mandala", Terminal::kitty_tmux, "1300x1000", 5, 6, 0, mandala_held, false,
@@ -352,7 +401,8 @@ INSTANTIATE_TEST_SUITE_P(
                 : param_info.param.terminal == Terminal::kitty_tmux ? "_tmux_kitty"
                                                                     : "_xterm") +
                (*param_info.param.resized != '\0' ? "_resized" : "") +
-               (param_info.param.enlarged_here ? "_enlarged_here" : "");
+               (param_info.param.enlarged_here ? "_enlarged_here" : "") +
+               (param_info.param.relayed ? "_in_shared_memory" : "");
     });
 
 // Ctrl+Z gives the shell its screen back without the picture; fg shows it again, exactly.

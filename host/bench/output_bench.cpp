@@ -2,10 +2,12 @@
 // bytes the terminal host writes for each refresh it paints, at 80 x 25 and 200 x 60 cells in
 // true colour and in 256 colours, as kitty graphics in several window sizes (enlarged here, and
 // by the terminal) and as sixels, with the processor time the pictures took, and the size of a GIF
-// recording of the same run. The run is headless and as fast as the machine goes; emulated time is
-// what it would be on a PC.
+// recording of the same run (kitty also handing large rectangles over in shared memory, which
+// the bench takes as the terminal would). The run is headless and as fast as the machine goes;
+// emulated time is what it would be on a PC.
 //   host/firead_output_bench [seconds] [recording.gif]   (default: 60 s, a temporary file)
 //   host/sinetrail_output_bench [seconds] [recording.gif]
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -88,9 +90,26 @@ struct PictureCount {
         const std::string sent = sixels ? sixel.show(frame, area) : kitty.show(frame, area);
         cpu_ns += thread_cpu_ns() - before;
         ++refreshes;
+        take_shared_memory();
         if (sent.empty()) return;
         sizes.add(sent.size());
     }
+    // Handed pictures in shared memory (by a terminal that has fallen behind the data), the
+    // terminal takes each: it unlinks the objects once read.
+    void hand_over() {
+        kitty.use_shared_memory();
+        for (int times = 0; times < 100; ++times) kitty.fell_behind();
+        takes_shared_memory = true;
+    }
+    void take_shared_memory() const {
+        if (!takes_shared_memory) return;
+        const std::string prefix = "dosvga-" + std::to_string(getpid()) + "-";
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+            const std::string object = entry.path().filename().string();
+            if (object.starts_with(prefix)) shm_unlink(("/" + object).c_str());
+        }
+    }
+    bool takes_shared_memory = false;
     void print() const {
         sizes.print(name);
         std::printf("%-34s %8.3f ms of processor time a refresh\n", "",
@@ -154,7 +173,7 @@ int main(int argc, char** argv) {
     // sinetrail's sharp fit, 160 x 60 the same 1600 x 1200 without margins, 128 x 48 firead's
     // sharp fit and sinetrail's picture enlarged twice, 64 x 20 the sharp fits of both.
     // kitty before 0.32.2 is also left to enlarge the picture where that is exact.
-    std::vector<PictureCount> pictures(7);
+    std::vector<PictureCount> pictures(9);
     pictures[0] = {"kitty 640 x 400", {64, 20, 10, 20}};
     pictures[1] = {"kitty 1280 x 960", {128, 48, 10, 20}};
     pictures[2] = {"kitty 1600 x 1200", {160, 60, 10, 20}};
@@ -162,6 +181,10 @@ int main(int argc, char** argv) {
     pictures[4] = {"kitty 1700 x 1300, kitty enlarges", {170, 65, 10, 20}};
     pictures[5] = {"kitty 1280 x 960, kitty enlarges", {128, 48, 10, 20}};
     pictures[6] = {"sixel 1700 x 1300", {170, 66, 10, 20}};
+    pictures[7] = {"kitty 1280 x 960, shared memory", {128, 48, 10, 20}};
+    pictures[8] = {"kitty 1600 x 1200, shared memory", {160, 60, 10, 20}};
+    pictures[7].hand_over();
+    pictures[8].hand_over();
     pictures[4].kitty.let_terminal_enlarge(true);
     pictures[5].kitty.let_terminal_enlarge(true);
     pictures[6].sixels = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "host/picture/changed_area.hpp"
 #include "host/terminal/kitty_command.hpp"
+#include "host/terminal/kitty_shared_memory.hpp"
 
 namespace host {
 namespace {
@@ -21,6 +23,15 @@ constexpr char image_id[] = "1";
 constexpr long largest_side = 4096;
 // A rectangle of at most this many pixels is also tried as deflated RGB.
 constexpr size_t small_part = 1 << 16;
+// The terminal takes a picture from shared memory as it reads the commands, which it may do a
+// refresh or two after it was given them: so many may wait for it.
+constexpr size_t most_untaken = 3;
+// A terminal that has not taken a refresh's data in time so many times is handed large
+// rectangles in shared memory from then on: a few times at the start (the whole picture, a
+// resize) are no sign.
+constexpr int times_behind_before_handing_over = 10;
+// A terminal that has not taken a picture from shared memory after this long takes none.
+constexpr auto longest_wait_for_shared_memory = std::chrono::seconds(2);
 // One side of an image the terminal stretches `repeat` times over whole cells of `cell` pixels,
 // at most `cells` of them, for a picture `length` pixels long to be shown from `from` or a
 // little before: the first cell and how many, and in image pixels the margin before the
@@ -139,6 +150,7 @@ void KittyPicture::place(const pc::Frame& frame, const CellArea& area) {
                   0);
     scaler_.invalidate();
     on_show_ = {};
+    lost_ = false;
 }
 
 void KittyPicture::take(const pc::Frame& frame) {
@@ -205,10 +217,13 @@ std::vector<KittyPicture::Rectangle> KittyPicture::changed(const Source& shown) 
     return rectangles;
 }
 
-void KittyPicture::exact_rows(const Rectangle& part, bool alpha, QuickPng& png) const {
+template <class Rows>
+void KittyPicture::exact_rows(const Rectangle& part, QuickPng::Pixels kind, Rows& rows) const {
     const Placement& picture = layout_.picture;
     const int repeat_x = picture.width / source_.width, repeat_y = picture.height / source_.height;
-    const size_t pixel_size = alpha ? 4 : 1;
+    const size_t pixel_size = kind == QuickPng::Pixels::indexed ? 1
+                              : kind == QuickPng::Pixels::rgb   ? 3
+                                                                : 4;
     std::vector<uint8_t> row(pixel_size * static_cast<size_t>(part.width));
     // The picture's columns the rectangle shows, to tell whether two lines show the same.
     const int first_x = std::max(0, (part.x - picture.x) / repeat_x);
@@ -224,7 +239,7 @@ void KittyPicture::exact_rows(const Rectangle& part, bool alpha, QuickPng& png) 
         if (line == last_line || (line >= 0 && last_line >= 0 && first_x < last_x &&
                                   std::memcmp(line_at(line) + first_x, line_at(last_line) + first_x,
                                               static_cast<size_t>(last_x - first_x)) == 0)) {
-            png.same_row();
+            rows.same_row();
             last_line = line;
             continue;
         }
@@ -234,7 +249,7 @@ void KittyPicture::exact_rows(const Rectangle& part, bool alpha, QuickPng& png) 
             const bool inside = line >= 0 && column_x >= 0 && column_x < picture.width;
             const uint8_t index = inside ? line_at(line)[column_x / repeat_x] : 0;
             uint8_t* pixel = &row[pixel_size * static_cast<size_t>(x - part.x)];
-            if (!alpha) {
+            if (pixel_size == 1) {
                 *pixel = index;
                 continue;
             }
@@ -242,13 +257,14 @@ void KittyPicture::exact_rows(const Rectangle& part, bool alpha, QuickPng& png) 
             pixel[0] = static_cast<uint8_t>(colour >> 16);
             pixel[1] = static_cast<uint8_t>(colour >> 8);
             pixel[2] = static_cast<uint8_t>(colour);
-            pixel[3] = inside ? 0xFF : 0;
+            if (pixel_size == 4) pixel[3] = inside ? 0xFF : 0;
         }
-        png.row(row.data());
+        rows.row(row.data());
     }
 }
 
-void KittyPicture::fitted_rows(const Rectangle& part, QuickPng& png) const {
+template <class Rows>
+void KittyPicture::fitted_rows(const Rectangle& part, Rows& rows) const {
     std::vector<uint8_t> row(3 * static_cast<size_t>(part.width));
     const auto line_at = [&](int y) {
         return &image_[static_cast<size_t>(y) * static_cast<size_t>(layout_.width) +
@@ -258,7 +274,7 @@ void KittyPicture::fitted_rows(const Rectangle& part, QuickPng& png) const {
     for (int y = part.y; y < part.y + part.height; ++y) {
         const uint32_t* line = line_at(y);
         if (y > part.y && std::memcmp(line, line_at(y - 1), bytes) == 0) {
-            png.same_row();
+            rows.same_row();
             continue;
         }
         for (size_t x = 0; x < static_cast<size_t>(part.width); ++x) {
@@ -266,7 +282,7 @@ void KittyPicture::fitted_rows(const Rectangle& part, QuickPng& png) const {
             row[3 * x + 1] = static_cast<uint8_t>(line[x] >> 8);
             row[3 * x + 2] = static_cast<uint8_t>(line[x]);
         }
-        png.row(row.data());
+        rows.row(row.data());
     }
 }
 
@@ -305,25 +321,45 @@ bool KittyPicture::reaches_margins(const Rectangle& part) const {
            part.y + part.height > picture.y + picture.height;
 }
 
-KittyPicture::Payload KittyPicture::encoded(const Rectangle& part) const {
+KittyPicture::Payload KittyPicture::encoded(const Rectangle& part) {
     // The size is given for a PNG too: a frame's edit without it covers the whole frame, and a
     // smaller PNG is then stretched over it.
     const std::string size =
         ",s=" + std::to_string(part.width) + ",v=" + std::to_string(part.height);
     if (reaches_margins(part)) return {"f=100" + size, base64(margins_png(part))};
+    const bool small =
+        static_cast<size_t>(part.width) * static_cast<size_t>(part.height) <= small_part;
+    // A large one is handed over as it is, once the terminal has fallen behind the data and
+    // where it takes shared memory: it has nothing to unpack.
+    if (shared_ && handing_over_ && !small) {
+        if (std::string name = shared_rgb(part); !name.empty()) {
+            return {"t=s,f=24" + size, base64(name)};
+        }
+    }
     std::string png = layout_.picture.exact ? indexed_png(part) : fitted_png(part);
     // A small rectangle can cost less as deflated RGB than as a PNG with its chunks and
     // palette.
-    if (static_cast<size_t>(part.width) * static_cast<size_t>(part.height) <= small_part) {
+    if (small) {
         std::string rgb = deflated_rgb(part);
         if (rgb.size() < png.size()) return {"f=24,o=z" + size, base64(rgb)};
     }
     return {"f=100" + size, base64(png)};
 }
 
+std::string KittyPicture::shared_rgb(const Rectangle& part) {
+    const size_t row_size = 3 * static_cast<size_t>(part.width);
+    shared_->start(row_size);
+    if (layout_.picture.exact) {
+        exact_rows(part, QuickPng::Pixels::rgb, *shared_);
+    } else {
+        fitted_rows(part, *shared_);
+    }
+    return shared_->finish();
+}
+
 std::string KittyPicture::margins_png(const Rectangle& part) const {
     QuickPng png(part.width, part.height, QuickPng::Pixels::rgba);
-    exact_rows(part, true, png);
+    exact_rows(part, QuickPng::Pixels::rgba, png);
     return png.finish();
 }
 
@@ -349,7 +385,7 @@ std::string KittyPicture::indexed_png(const Rectangle& part) const {
     }
     QuickPng png(part.width, part.height, QuickPng::Pixels::indexed, source_.colours.data(),
                  palette_size);
-    exact_rows(part, false, png);
+    exact_rows(part, QuickPng::Pixels::indexed, png);
     return png.finish();
 }
 
@@ -382,7 +418,7 @@ bool KittyPicture::needs_placing(const pc::Frame& frame, const CellArea& area) c
     return !placed_ || area.columns != area_.columns || area.rows != area_.rows ||
            area.cell_width != area_.cell_width || area.cell_height != area_.cell_height ||
            frame.width != picture_width_ || frame.picture_height() != picture_height_ ||
-           (terminal_enlarges_ && placement_.exact && block_size(frame) != block_);
+           (terminal_enlarges_ && placement_.exact && block_size(frame) != block_) || lost_;
 }
 
 std::string KittyPicture::show(const pc::Frame& frame, const CellArea& area) {
@@ -456,8 +492,34 @@ int KittyPicture::last_row() const {
     return layout_.row + (layout_.y_offset + layout_.height - 1) / area_.cell_height;
 }
 
+void KittyPicture::use_shared_memory() {
+    shared_ = std::make_unique<KittySharedMemory>();
+}
+
+void KittyPicture::fell_behind() {
+    if (shared_ && ++times_behind_ >= times_behind_before_handing_over) handing_over_ = true;
+}
+
+bool KittyPicture::taken() {
+    if (!shared_ || shared_->untaken() <= most_untaken) {
+        waiting_since_.reset();
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_since_) waiting_since_ = now;
+    if (now - *waiting_since_ < longest_wait_for_shared_memory) return false;
+    // A terminal that takes no more of it: what it has not taken is unlinked, and what it shows
+    // is not known, so the picture is sent whole, as data.
+    shared_.reset();
+    waiting_since_.reset();
+    lost_ = true;
+    return true;
+}
+
 std::string KittyPicture::erase() {
     placed_ = false;
+    // What the terminal has not taken yet shows nothing once the picture is deleted.
+    if (shared_) shared_->give_up();
     return command("a=d,d=I,i=" + std::string(image_id) + ",q=2", {});
 }
 

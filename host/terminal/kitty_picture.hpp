@@ -9,14 +9,17 @@
 // that each refresh that changes it overwrites only the changed rectangles of that frame, where
 // kitty draws them at once. What changed is found in the picture, not in the enlarged image.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/picture/picture_scaler.hpp"
+#include "host/terminal/kitty_shared_memory.hpp"
 #include "host/terminal/quick_png.hpp"
 #include "pc/frame.hpp"
 
@@ -48,6 +51,16 @@ class KittyPicture {
         pane_row_ = row;
         pane_column_ = column;
     }
+    // Where the terminal is on this machine and takes pictures from shared memory (it said so),
+    // large rectangles go that way once it has fallen behind the data (unpacking a PNG costs it
+    // far more than the bytes cost here).
+    void use_shared_memory();
+    // The terminal has not yet taken the data of the last refresh when the next is due.
+    void fell_behind();
+    // Whether the terminal has taken what was sent to it in shared memory; a refresh before
+    // that would only pile up more. One it has not taken in 2 s means it takes none: shared
+    // memory is given up, and the next show sends the picture whole.
+    bool taken();
     // The bytes that show `frame` over `area`; empty when it shows what is shown already.
     std::string show(const pc::Frame& frame, const CellArea& area);
     // The bytes that delete the picture and free its data; the next show sends it whole.
@@ -102,16 +115,22 @@ class KittyPicture {
     };
     // The rectangle as a PNG, indexed where the picture is enlarged exactly, else RGB, and RGBA
     // with the margins transparent where it reaches beyond the picture; a small rectangle as
-    // deflated RGB where that is smaller.
-    Payload encoded(const Rectangle& part) const;
+    // deflated RGB where that is smaller; a large one in shared memory where the terminal
+    // takes that.
+    Payload encoded(const Rectangle& part);
     bool reaches_margins(const Rectangle& part) const;
     std::string margins_png(const Rectangle& part) const;
     std::string indexed_png(const Rectangle& part) const;
     std::string fitted_png(const Rectangle& part) const;
     std::string deflated_rgb(const Rectangle& part) const;
-    // Its rows, from source_ where the enlargement is exact, else from image_.
-    void exact_rows(const Rectangle& part, bool alpha, QuickPng& png) const;
-    void fitted_rows(const Rectangle& part, QuickPng& png) const;
+    // Its rows, to `rows` (a QuickPng, or memory): from source_ where the enlargement is
+    // exact, as `kind` of pixels, else from image_, as RGB.
+    template <class Rows>
+    void exact_rows(const Rectangle& part, QuickPng::Pixels kind, Rows& rows) const;
+    template <class Rows>
+    void fitted_rows(const Rectangle& part, Rows& rows) const;
+    // The rectangle as RGB in an object of shared memory: its name; empty where none was made.
+    std::string shared_rgb(const Rectangle& part);
     // One command as sent: passed through tmux where the picture is shown through it, then
     // (`placing`) from the cell the image's corner lies in.
     std::string command(const std::string& keys, std::string_view payload,
@@ -132,6 +151,11 @@ class KittyPicture {
     // What the second frame, the one on show, shows (nothing: not yet placed).
     Source on_show_;
     bool placed_ = false;
+    std::unique_ptr<KittySharedMemory> shared_;  // none: pictures go as data
+    int times_behind_ = 0;
+    bool handing_over_ = false;  // large rectangles go in shared memory
+    std::optional<std::chrono::steady_clock::time_point> waiting_since_;  // for it to take them
+    bool lost_ = false;  // what the terminal shows is not known: the picture is sent anew
 };
 
 }  // namespace host

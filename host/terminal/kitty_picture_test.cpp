@@ -1,10 +1,14 @@
 #include "host/terminal/kitty_picture.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -189,10 +193,29 @@ struct KittyImage {
         return out;
     }
 
-    // A rectangle's pixels: a PNG, or RGB (f=24), deflated or not (o=z).
+    // The object of shared memory named `name`, read and unlinked, as the terminal takes it.
+    static std::string taken(const std::string& name) {
+        const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+        EXPECT_GE(fd, 0) << name;
+        std::string data;
+        char buffer[65536];
+        for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;) {
+            data.append(buffer, static_cast<size_t>(got));
+        }
+        if (fd >= 0) close(fd);
+        shm_unlink(name.c_str());
+        return data;
+    }
+
+    // A rectangle's pixels: a PNG, or RGB (f=24), deflated or not (o=z), or in shared memory
+    // (t=s).
     static std::vector<uint32_t> pixels_of(std::map<std::string, std::string>& keys,
                                            std::string data) {
         std::vector<uint32_t> pixels;
+        if (keys["t"] == "s") {
+            data = taken(data);
+            EXPECT_EQ(data.size(), 3 * std::stoul(keys["s"]) * std::stoul(keys["v"]));
+        }
         if (keys["f"] == "24") {
             if (keys["o"] == "z") {
                 std::string raw(3 * std::stoul(keys["s"]) * std::stoul(keys["v"]), '\0');
@@ -261,12 +284,20 @@ struct KittyImage {
 // Enlarged here, exactly or sharply, the frame on show after every refresh is the picture as
 // the window draws it, pixel for pixel, while the picture and its colours change.
 TEST(KittyPicture, TheFrameShownIsThePictureAsTheWindowDrawsIt) {
-    // 170 x 65 cells of 10 x 20: 1600 x 1200 exactly; 101 x 50: 1010 x 758, fitted sharply.
-    for (const host::CellArea area :
-         {host::CellArea{170, 65, 10, 20}, host::CellArea{101, 50, 10, 20}}) {
-        SCOPED_TRACE(area.columns);
+    // 170 x 65 cells of 10 x 20: 1600 x 1200 exactly; 101 x 50: 1010 x 758, fitted sharply;
+    // each as data, and in shared memory once the terminal has fallen behind.
+    for (const auto& [area, handed_over] : {std::pair{host::CellArea{170, 65, 10, 20}, false},
+                                            std::pair{host::CellArea{101, 50, 10, 20}, false},
+                                            std::pair{host::CellArea{170, 65, 10, 20}, true},
+                                            std::pair{host::CellArea{101, 50, 10, 20}, true}}) {
+        SCOPED_TRACE(testing::Message() << area.columns << (handed_over ? " handed over" : ""));
         const auto frame = host::testing::blocks_frame();
         host::KittyPicture picture;
+        if (handed_over) {
+            picture.use_shared_memory();
+            for (int times = 0; times < 10; ++times) picture.fell_behind();
+        }
+        size_t in_shared_memory = 0;
         KittyImage terminal;
         host::PictureScaler scaler;
         std::vector<uint32_t> expected;  // drawn where the picture changed, as in the window
@@ -278,7 +309,10 @@ TEST(KittyPicture, TheFrameShownIsThePictureAsTheWindowDrawsIt) {
             }
             std::fill_n(&frame->pixels[static_cast<size_t>(40 * step) * 320], 320, step);
             if (step == 4) frame->dac[3] = {1, 2, 3};
-            terminal.play(picture.show(*frame, area));
+            const std::string sent = picture.show(*frame, area);
+            in_shared_memory += count(sent, ",t=s,");
+            terminal.play(sent);
+            EXPECT_TRUE(picture.taken());
             const host::Placement fit =
                 host::fit_picture(320, 200, area.columns * 10, area.rows * 20);
             std::array<uint32_t, 256> colours;
@@ -299,6 +333,42 @@ TEST(KittyPicture, TheFrameShownIsThePictureAsTheWindowDrawsIt) {
                 << (first.first - shown.begin()) / fit.width << std::hex << " " << *first.first
                 << " for " << *first.second;
         }
+        EXPECT_EQ(in_shared_memory > 0, handed_over) << in_shared_memory;
+    }
+}
+
+// What is handed to the terminal in shared memory and not taken is unlinked when the picture is
+// deleted, and when it is no more; while more than a few wait, the terminal has not taken the
+// refresh.
+TEST(KittyPicture, SharedMemoryNotTakenIsLeftBehindByNoWayOut) {
+    const auto left = [] {
+        size_t objects = 0;
+        const std::string prefix = "dosvga-" + std::to_string(getpid()) + "-";
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
+            objects += entry.path().filename().string().starts_with(prefix);
+        }
+        return objects;
+    };
+    const host::CellArea area{64, 20, 10, 20};  // 640 x 400, exactly: 256,000 pixels
+    const auto frame = host::testing::blocks_frame();
+    for (const bool erased : {true, false}) {
+        {
+            host::KittyPicture picture;
+            picture.use_shared_memory();
+            for (int times = 0; times < 10; ++times) picture.fell_behind();
+            for (int step = 0; step < 6; ++step) {
+                std::fill_n(frame->pixels.begin(), 320 * 400, static_cast<uint8_t>(step));
+                EXPECT_NE(picture.show(*frame, area).find(",t=s,"), std::string::npos);
+                EXPECT_EQ(picture.taken(), step < 3) << step;
+            }
+            EXPECT_EQ(left(), 6u);
+            if (erased) {
+                picture.erase();
+                EXPECT_EQ(left(), 0u);
+                EXPECT_TRUE(picture.taken());
+            }
+        }
+        EXPECT_EQ(left(), 0u) << (erased ? "erased" : "destroyed");
     }
 }
 

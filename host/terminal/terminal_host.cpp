@@ -76,6 +76,7 @@ class TerminalHost final : public RealTimeHost {
             title_pushed_ = answers_.asked;
             sixel_picture_.set_largest(answers_.sixel_width, answers_.sixel_height);
             kitty_picture_.let_terminal_enlarge(enlarges_exactly(answers_.name));
+            if (answers_.kitty_shared_memory) kitty_picture_.use_shared_memory();
             way_ = answers_.kitty_graphics ? TerminalPictures::kitty
                    : answers_.sixel        ? TerminalPictures::sixel
                                            : TerminalPictures::cells;
@@ -161,11 +162,13 @@ class TerminalHost final : public RealTimeHost {
                                   : release;
     }
 
-    // A terminal that has not yet taken all of the last refresh skips this one: once it has,
-    // the latest picture paints what changed since the last it was given, instead of a queue of
-    // stale pictures.
+    // A terminal that has not yet taken all of the last refresh (its bytes, or the pictures
+    // handed to it in shared memory) skips this one: once it has, the latest picture paints what
+    // changed since the last it was given, instead of a queue of stale pictures.
     void show(const pc::Frame& frame) override {
-        owed_ = !output_.try_flush();
+        const bool behind = !output_.try_flush();
+        if (behind && way_ == TerminalPictures::kitty) kitty_picture_.fell_behind();
+        owed_ = behind || (way_ == TerminalPictures::kitty && !kitty_picture_.taken());
         if (owed_) return;
         // A sixel area too small for the picture (a terminal's tiny largest image) means cells,
         // for as long as it is; the screen is cleared when the kind drawn changes.

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/files/bounded_write.hpp"
+#include "host/terminal/kitty_command.hpp"
+#include "host/terminal/kitty_shared_memory.hpp"
 
 namespace host {
 namespace {
@@ -67,10 +69,15 @@ const std::string_view terminal_queries =
 const std::string_view tmux_queries =
     "\x1bPtmux;\x1b\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\x1b\\\x1b\\\x1bPtmux;\x1b\x1b[c\x1b\\";
 
+std::string shared_memory_query(std::string_view name) {
+    return "\x1b_Gi=32,s=1,v=1,a=q,t=s,f=24;" + base64(name) + "\x1b\\";
+}
+
 TerminalAnswers read_answers(std::string_view replies, int attribute_answers) {
     TerminalAnswers answers;
     std::string_view parameters;
     answers.kitty_graphics = replies.find("\x1b_Gi=31;OK\x1b\\") != std::string_view::npos;
+    answers.kitty_shared_memory = replies.find("\x1b_Gi=32;OK\x1b\\") != std::string_view::npos;
     if (find_sequence(replies, "\x1b[6;", 't', parameters)) {
         const std::vector<int> size = numbers_of(parameters);
         if (size_told(size)) {
@@ -120,9 +127,24 @@ TerminalAnswers ask_terminal(int input_fd, int output_fd, std::string_view first
     // The whole query, its writing included: a terminal nobody reads is not waited for longer.
     const long deadline = monotonic_ms() + longest_wait_ms;
     const UnblockedTerminal output = unblocked_terminal(output_fd);
+    // A picture of one pixel in shared memory, for the terminal to take if it can: the object is
+    // unlinked once the answers are in, if the terminal has not.
+    KittySharedMemory memory;
+    constexpr uint8_t black[3] = {0, 0, 0};
+    memory.start(sizeof black);
+    memory.row(black);
+    const std::string query_object = memory.finish();
+    const std::string shared_query = query_object.empty() ? "" : shared_memory_query(query_object);
+    // It goes after the graphics query, and inside tmux passed through too.
+    const size_t graphics_query_end = terminal_queries.find("\x1b\\") + 2;
     std::string batch(first);
-    batch += terminal_queries;
-    if (in_tmux) batch += tmux_queries;
+    batch += terminal_queries.substr(0, graphics_query_end);
+    batch += shared_query;
+    batch += terminal_queries.substr(graphics_query_end);
+    if (in_tmux) {
+        if (!shared_query.empty()) batch += tmux_passthrough(shared_query);
+        batch += tmux_queries;
+    }
     write_until(output.fd, batch, deadline);
     release_unblocked(output);
     std::string replies;

@@ -1,8 +1,8 @@
 #pragma once
 // What the terminal can show beyond cells, asked once at the start: one batch of queries, the
-// kitty graphics query, the cell size in pixels, the largest sixel image, the terminal's name and
-// version, and the primary device attributes last, whose answer (every terminal gives one) ends
-// the wait.
+// kitty graphics query (and whether it reads pictures from shared memory), the cell size in pixels,
+// the largest sixel image, the terminal's name and version, and the primary device attributes last,
+// whose answer (every terminal gives one) ends the wait.
 #include <string>
 #include <string_view>
 
@@ -10,6 +10,7 @@ namespace host {
 
 struct TerminalAnswers {
     bool kitty_graphics = false;            // the graphics query was answered OK
+    bool kitty_shared_memory = false;       // and the one of a picture in shared memory
     bool sixel = false;                     // the device attributes include 4
     int cell_width = 0, cell_height = 0;    // pixels; 0 where not told
     int sixel_width = 0, sixel_height = 0;  // the largest sixel image; 0 where not told
@@ -28,6 +29,9 @@ extern const std::string_view terminal_queries;
 // through to the terminal tmux runs in, which answers them only where tmux lets them through
 // (allow-passthrough); tmux answers the device attributes itself first.
 extern const std::string_view tmux_queries;
+// The graphics query of a picture in the object of shared memory named `name`: a terminal
+// answers it OK only where it could read that object, so on this machine.
+std::string shared_memory_query(std::string_view name);
 // What the answer with the terminal's name starts with; it ends with ST.
 inline constexpr std::string_view name_opening = "\x1bP>|";
 

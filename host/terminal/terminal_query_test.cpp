@@ -40,6 +40,20 @@ TEST(TerminalQuery, AnswersAreReadWhateverComesBetweenThem) {
     }
 }
 
+// Only a terminal that read the picture in shared memory answers its query OK.
+TEST(TerminalQuery, TheSharedMemoryAnswer) {
+    const std::pair<const char*, bool> cases[] = {
+        {"\x1b_Gi=31;OK\x1b\\\x1b_Gi=32;OK\x1b\\\x1b[?62;c", true},
+        {"\x1b_Gi=31;OK\x1b\\\x1b_Gi=32;EBADF:Failed to open file\x1b\\\x1b[?62;c", false},
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", false},
+        {"\x1b_Gi=32;OK", false},  // not all there yet
+    };
+    for (const auto& [replies, shared] : cases) {
+        EXPECT_EQ(host::read_answers(replies).kitty_shared_memory, shared)
+            << testing::PrintToString(replies);
+    }
+}
+
 TEST(TerminalQuery, TheTerminalsName) {
     const std::pair<const char*, const char*> cases[] = {
         {"\x1b[6;18;9t\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c", "kitty(0.26.5)"},

@@ -1,89 +1,34 @@
 // How many of 1,000 refreshes of firead a real kitty is sent, and the processor time firead
 // takes and the bytes it sends a refresh, in kitty windows of 640 x 400, 1280 x 960 and 1600 x 1200
-// (the picture enlarged here: DOSVGA_TERMINAL=kitty, so kitty is not asked and not left to enlarge
-// it). A refresh the terminal has not taken in time is skipped: the ones sent are the ones shown.
-// Between kitty and firead runs this program itself (--relay), passing everything on both
-// ways and counting the synchronized updates firead sends.
+// (the picture enlarged here, as for kitty from 0.32.2 on). A refresh the terminal has not taken
+// in time is skipped: the ones sent are the ones shown. Between kitty and firead runs this program
+// itself (--relay), passing everything on both ways and counting the synchronized updates firead
+// sends; firead asks kitty what it can do, and the relay gives kitty's name as that of a later
+// kitty, which interpolates, so that the program enlarges the picture itself.
 // Usage (a display needed, for instance a virtual one):
 //   xvfb-run -a -s "-screen 0 1700x1300x24" tests/kitty_shown_bench [bin-dir]
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "tests/support/kitty_relay.hpp"
 
 namespace {
 
 constexpr int refreshes = 1000;
-constexpr std::string_view update_end = "\x1b[?2026l";
 
-// Runs `program` on a terminal of its own the size of this one, passing on what each side
-// sends; writes the updates counted and the program's processor time (s) to `result`.
+// Runs `program` through the relay; writes the updates counted, the program's processor time (s)
+// and the bytes it sent to `result`.
 int relay(const char* result, const char* program) {
-    winsize size{};
-    ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
-    int near = -1;
-    const pid_t child = forkpty(&near, nullptr, nullptr, &size);
-    if (child == 0) {
-        setenv("DOSVGA_HOST", "terminal", 1);
-        setenv("DOSVGA_TERMINAL", "kitty", 1);
-        setenv("DOSVGA_KEYS", (std::to_string(refreshes) + ":01").c_str(), 1);
-        execl(program, program, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    termios saved{};
-    tcgetattr(STDIN_FILENO, &saved);
-    termios raw = saved;
-    cfmakeraw(&raw);
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    long updates = 0, bytes = 0;
-    std::string tail;  // the end of what came before, where an update's end may begin
-    for (;;) {
-        pollfd ready[] = {{near, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(ready, 2, -1) < 0) continue;
-        char buffer[65536];
-        if ((ready[1].revents & POLLIN) != 0) {
-            const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got > 0 && write(near, buffer, static_cast<size_t>(got)) < 0) break;
-        }
-        if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-        const ssize_t got = read(near, buffer, sizeof buffer);
-        if (got <= 0) break;
-        bytes += got;
-        std::string seen = tail + std::string(buffer, static_cast<size_t>(got));
-        for (size_t at = seen.find(update_end); at != std::string::npos;
-             at = seen.find(update_end, at + 1)) {
-            ++updates;
-        }
-        tail = seen.substr(seen.size() - std::min(seen.size(), update_end.size() - 1));
-        // The terminal takes it as fast as it draws: firead feels that as a full terminal.
-        for (ssize_t sent = 0; sent < got;) {
-            const ssize_t wrote =
-                write(STDOUT_FILENO, buffer + sent, static_cast<size_t>(got - sent));
-            if (wrote <= 0) break;
-            sent += wrote;
-        }
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::ofstream(result) << updates << " " << cpu << " " << bytes << "\n";
+    setenv("DOSVGA_HOST", "terminal", 1);
+    setenv("DOSVGA_KEYS", (std::to_string(refreshes) + ":01").c_str(), 1);
+    const e2e::RelayCounts counts = e2e::relay(program);
+    std::ofstream(result) << counts.updates << " " << counts.cpu_seconds << " " << counts.bytes
+                          << "\n";
     return 0;
 }
 
