@@ -12,8 +12,7 @@
 
 namespace host {
 
-KittySharedMemory::KittySharedMemory()
-    : prefix_("/dosvga-" + std::to_string(getpid()) + "-") {}
+KittySharedMemory::KittySharedMemory() : prefix_("/dosvga-" + std::to_string(getpid()) + "-") {}
 
 KittySharedMemory::~KittySharedMemory() {
     give_up();

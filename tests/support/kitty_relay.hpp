@@ -91,8 +91,8 @@ inline RelayCounts relay(const char* program, std::chrono::milliseconds stall = 
         const size_t handed = seen.find(",t=s,f=24,s=");
         if (counts.handed_over > 0 || handed != std::string::npos) {
             const size_t from = counts.handed_over > 0 ? 0 : handed;
-            counts.sent_whole += relay_detail::occurrences(
-                std::string_view(seen).substr(from), "\x1b_Ga=T", old - std::min(old, from));
+            counts.sent_whole += relay_detail::occurrences(std::string_view(seen).substr(from),
+                                                           "\x1b_Ga=T", old - std::min(old, from));
         }
         counts.handed_over += relay_detail::occurrences(seen, ",t=s,f=24,s=", old);
         tail = seen.substr(seen.size() - std::min<size_t>(seen.size(), 15));
@@ -111,9 +111,8 @@ inline RelayCounts relay(const char* program, std::chrono::milliseconds stall = 
     rusage usage{};
     wait4(child, &counts.status, 0, &usage);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    counts.cpu_seconds =
-        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    counts.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return counts;
 }
 
