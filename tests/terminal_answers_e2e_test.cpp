@@ -133,7 +133,10 @@ TEST(TerminalAnswers, AKittyThatFallsBehindIsHandedPicturesInSharedMemory) {
             "\x1b_Gi=31;OK\x1b\\\x1b_Gi=32;OK\x1b\\\x1b[6;20;10t\x1bP>|kitty(0.35.2)\x1b\\"
             "\x1b[?62;22c");
         ASSERT_TRUE(terminal.read_until("\x1b[?2026l", 10s)) << "no picture";
-        EXPECT_EQ(terminal.received().find(",t=s,f=24,s="), std::string::npos) << "not behind yet";
+        const std::string& first = terminal.received();
+        EXPECT_EQ(first.substr(0, first.find("\x1b[?2026l")).find(",t=s,f=24,s="),
+                  std::string::npos)
+            << "the first picture goes as data";
         std::this_thread::sleep_for(2s);  // not read meanwhile
         const size_t behind = terminal.received().size();
         ASSERT_TRUE(terminal.read_until(",t=s,f=24,s=", 10s, behind)) << "nothing in shared memory";
