@@ -113,7 +113,7 @@ size_t take(const std::vector<std::string>& names) {
 // A kitty on this machine that reads pictures from shared memory (it takes the query's) and
 // falls behind the data (the test stops reading for a while) is handed large rectangles in
 // shared memory from then on. What it does not take is unlinked by every way out: the end (Esc),
-// an end signal, and a terminal that takes none for 2 s, which is then sent the picture whole
+// an end signal, and a terminal that takes none for 5 s, which is then sent the picture whole
 // as data.
 TEST(TerminalAnswers, AKittyThatFallsBehindIsHandedPicturesInSharedMemory) {
     enum class End { escape, signal, none_taken };
@@ -156,8 +156,8 @@ TEST(TerminalAnswers, AKittyThatFallsBehindIsHandedPicturesInSharedMemory) {
             kill(firead.pid(), SIGTERM);
             EXPECT_EQ(firead.wait(10s).exit_code, 143);
         } else {
-            // Read, not taken: after 2 s the picture goes whole again, as data, and stays so.
-            ASSERT_TRUE(terminal.read_until("\x1b_Ga=T", 10s, untaken_from));
+            // Read, not taken: after 5 s the picture goes whole again, as data, and stays so.
+            ASSERT_TRUE(terminal.read_until("\x1b_Ga=T", 20s, untaken_from));
             const size_t whole = terminal.received().find("\x1b_Ga=T", untaken_from);
             EXPECT_TRUE(untaken_objects(firead.pid()).empty()) << "unlinked when given up";
             EXPECT_NE(terminal.received().find("\x1b_Ga=d,d=I,i=1", untaken_from),

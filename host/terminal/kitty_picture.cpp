@@ -31,7 +31,7 @@ constexpr size_t most_untaken = 3;
 // resize) are no sign.
 constexpr int times_behind_before_handing_over = 10;
 // A terminal that has not taken a picture from shared memory after this long takes none.
-constexpr auto longest_wait_for_shared_memory = std::chrono::seconds(2);
+constexpr auto longest_wait_for_shared_memory = std::chrono::seconds(5);
 // One side of an image the terminal stretches `repeat` times over whole cells of `cell` pixels,
 // at most `cells` of them, for a picture `length` pixels long to be shown from `from` or a
 // little before: the first cell and how many, and in image pixels the margin before the

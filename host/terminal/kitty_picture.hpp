@@ -58,7 +58,7 @@ class KittyPicture {
     // The terminal has not yet taken the data of the last refresh when the next is due.
     void fell_behind();
     // Whether the terminal has taken what was sent to it in shared memory; a refresh before
-    // that would only pile up more. One it has not taken in 2 s means it takes none: shared
+    // that would only pile up more. One it has not taken in 5 s means it takes none: shared
     // memory is given up, and the next show sends the picture whole.
     bool taken();
     // The bytes that show `frame` over `area`; empty when it shows what is shown already.
