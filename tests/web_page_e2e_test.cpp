@@ -239,9 +239,14 @@ TEST(WebPagePicture, WhereTheFitIsWholeTheCanvasIsTheProgramsPicture) {
     }
 }
 
+// Also once the page has changed its size from a blended fit to a whole one (the picture then
+// has a canvas made anew).
 TEST(WebPageKeys, EscPressedInTheBrowserEndsFiread) {
-    const PageRun page = run_page("firead", "", "--press-esc");
-    EXPECT_EQ(page.title, "firead — exit 0") << page.output;
+    for (const char* sizes : {"", "--resize 1700x1320"}) {
+        SCOPED_TRACE(sizes);
+        const PageRun page = run_page("firead", "", std::string(sizes) + " --press-esc");
+        EXPECT_EQ(page.title, "firead — exit 0") << page.output;
+    }
 }
 
 TEST(WebPageShot, APictureTakenWhileTheProgramRunsIsItsScreenInTheShotFormat) {

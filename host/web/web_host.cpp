@@ -15,8 +15,11 @@ using std::chrono::milliseconds;
 // A computing program hands the browser its turn this often, so the page keeps drawing and
 // taking keys.
 constexpr auto computing_turn = milliseconds(12);
-// Held back this close to the next refresh, and no closer, so that it is shown on time: the
-// machine gives the host its turn at every emulated millisecond computed.
+// Held back this close to the next refresh, and from there let run to it without another
+// turn while no further ahead of the page's clock than this: the machine gives the host its
+// turn at every emulated millisecond computed, and a turn for each of the last few would cost
+// the browser a timer each for nothing (the page's pictures are seen at the browser's frames,
+// which come further apart).
 constexpr uint64_t refresh_margin_ns = 2'000'000;
 
 double ms_until(RealTimeHost::Clock::time_point deadline, RealTimeHost::Clock::time_point now) {
@@ -40,7 +43,7 @@ class WebHost final : public RealTimeHost {
     // Nothing the page shows changes between refreshes: a program computing at a machine speed
     // runs ahead of the page's clock until just before the next one, and is held back there,
     // in one turn a refresh rather than one every emulated millisecond (each turn costs the
-    // browser a timer, a message and the module's stack put away and back). A request taken
+    // browser a timer and the module's stack put away and back). A request taken
     // meanwhile has its service turn at once, and a replay has every one, as its run had.
     void service(uint64_t now_ns) override {
         if (!replaying() && runs_ahead_within_refresh(now_ns)) {
@@ -87,12 +90,15 @@ class WebHost final : public RealTimeHost {
         last_turn_ = clock_now();
     }
     // After the first refresh, while the next is further than the margin away and the run is
-    // less than a refresh ahead of the page's clock.
+    // less than a refresh ahead of the page's clock; within the margin, while it is ahead of
+    // the page's clock by less than the margin (behind it, the lag is looked after as ever).
     bool runs_ahead_within_refresh(uint64_t now_ns) const {
         const uint64_t period = machine().refresh_period_ns();
-        return machine().speed() != 0 && last_refresh_ns_ != 0 &&
-               now_ns + refresh_margin_ns < last_refresh_ns_ + period &&
-               now_ns < emulated_time(clock_now()) + period;
+        const uint64_t page_ns = emulated_time(clock_now());
+        if (machine().speed() == 0 || last_refresh_ns_ == 0) return false;
+        if (now_ns + refresh_margin_ns < last_refresh_ns_ + period)
+            return now_ns < page_ns + period;
+        return now_ns > page_ns && now_ns < page_ns + refresh_margin_ns;
     }
 
     Clock::time_point last_turn_{};

@@ -1,6 +1,6 @@
 // The web page's costs, in headless chromium against one built site or more, side by side:
 //   node tests/web/bench_page.mjs --site build-web/site [--site OTHER/site] [--seconds 5]
-//                                 [--rounds 3] [--costs-only]
+//                                 [--rounds 3] [--costs-only] [--program NAME]...
 // For each site: the bytes the browser downloads to start each program (page, script, style,
 // module) and the time from navigation to its first picture; mandala's whole run (navigation to
 // its end, and from its module's script loaded to its end). Then, in rounds that take each site
@@ -19,7 +19,7 @@ import { serve } from './static_server.mjs';
 const { values: options } = parseArgs({ options: {
   site: { type: 'string', multiple: true }, seconds: { type: 'string', default: '5' },
   runs: { type: 'string', default: '3' }, rounds: { type: 'string', default: '3' },
-  'costs-only': { type: 'boolean' },
+  'costs-only': { type: 'boolean' }, program: { type: 'string', multiple: true },
 } });
 
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -28,11 +28,14 @@ const pause = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds 
 
 // The programs whose costs are held against the floor, their pictures' sizes, and a page size
 // for each where its picture is a whole-number enlargement.
+// --program picks some of them.
 const costed = [
   { program: 'firead', picture: [320, 200], whole: [1700, 1320] },
   { program: 'sinetrail', picture: [640, 480], whole: [1400, 1100] },
   { program: 'mandala', picture: [320, 200], whole: [1700, 1320] },
-];
+  // Mostly its wait for Esc after the last pixel (about 3 s in), where nothing changes.
+  { program: 'xyshade', picture: [640, 480], whole: [1400, 1100] },
+].filter(({ program }) => !options.program || options.program.includes(program));
 
 const floorFile = join(dirname(fileURLToPath(import.meta.url)), 'floor_page.html');
 
@@ -154,7 +157,8 @@ try {
                 `${runs[0].whole ? 'whole' : 'blend'}  page ${median(runs.map((run) => run.shown.cpu)).toFixed(2)}  ` +
                 `floor ${median(runs.map((run) => run.floor.cpu)).toFixed(2)}  ratio ${ratio.toFixed(2)}  ` +
                 `(${rates.refreshes.toFixed(1)} refreshes/s, ${rates.pictures.toFixed(1)} pictures/s, ` +
-                `${rates.paints.toFixed(1)} paints/s)`);
+                `${rates.paints.toFixed(1)} paints/s` +
+                (rates.turns === undefined ? ')' : `, ${rates.turns.toFixed(1)} turns/s)`));
   }
 } finally {
   await browser.close();

@@ -12,7 +12,8 @@
 // report says where that link leads (`link`) or why there is none (`longLink`);
 // --press-esc presses Esc through the browser once the picture is shown and has the focus;
 // --shot-while-running first clicks the Picture link and writes the picture it gets to FILE;
-// --resize gives the page another size once the first picture is shown;
+// --resize gives the page another size once the first picture is shown, and goes on once the
+// picture is placed anew;
 // --canvas writes the canvas's pixels at the end to FILE: "W H\n", then W x H RGBA pixels;
 // --search adds settings to the address as they are written ("speed=200%00junk").
 import { writeFileSync } from 'node:fs';
@@ -45,9 +46,14 @@ try {
   const timeout = Number(options.timeout);
   if (options.resize) {
     await page.waitFor('window.dosvgaCounts?.paints > 0', timeout);
+    const placed = "document.getElementById('screen').dataset.placed";
+    const before = await page.evaluate(placed);
     const [width, height] = options.resize.split('x').map(Number);
     await page.send('Emulation.setDeviceMetricsOverride',
       { width, height, deviceScaleFactor: 1, mobile: false });
+    // The picture placed anew, unless the program ended first.
+    await page.waitFor(`${placed} !== '${before}' || / — exit \\d+$/.test(document.title)`,
+                       timeout);
   }
   const speeds = [];
   const records = [];  // what the Record button says after each request

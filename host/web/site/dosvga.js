@@ -108,7 +108,7 @@ function runProgram(program, params) {
   const name = program.name;
   const run = document.getElementById('run');
   const stage = document.getElementById('stage');
-  const screen = document.getElementById('screen');
+  let screen = document.getElementById('screen');  // made anew where the fit's kind changes
   const status = document.getElementById('status');
   const shotLink = document.getElementById('shot');
   const consoleText = document.getElementById('console');
@@ -140,8 +140,9 @@ function runProgram(program, params) {
     },
   };
 
-  // What the benchmark reads: refreshes made, pictures handed over and painted.
-  const counts = { refreshes: 0, pictures: 0, paints: 0 };
+  // What the benchmark reads: refreshes made, pictures handed over and painted, and the turns
+  // the module gave the browser.
+  const counts = { refreshes: 0, pictures: 0, paints: 0, turns: 0 };
   window.dosvgaCounts = counts;
 
   // The module draws each refresh once, straight into the canvas's pixels at the size it
@@ -149,7 +150,23 @@ function runProgram(program, params) {
   // browser repeats exactly: image-rendering: pixelated; else the final size, drawn with the
   // window's sharp fit), and hands over the lines that changed. The picture area's size, in
   // device pixels, is what the module places the picture in.
-  const context = screen.getContext('2d', { alpha: false });
+  // The pixels are opaque, but whether the canvas says so is chosen by the fit: the browser's
+  // software compositor draws an opaque canvas shown one to one at about a third of the cost
+  // of one with an alpha channel, and one whose pixels it repeats at about twice the cost. A
+  // context keeps what it was made with, so a fit that goes from one kind to the other gets a
+  // canvas made anew (the module then draws it whole), with the focus if the old one had it.
+  let context = null;
+  function canvasFor(whole) {
+    if (context && whole === screen.classList.contains('repeated')) return;
+    if (context) {
+      const fresh = screen.cloneNode(false);
+      const focused = document.activeElement === screen;
+      screen.replaceWith(fresh);
+      screen = fresh;
+      if (focused) screen.focus();
+    }
+    context = screen.getContext('2d', { alpha: whole });
+  }
   let area = { width: 0, height: 0 };
   function measureArea() {
     const ratio = window.devicePixelRatio || 1;
@@ -159,6 +176,7 @@ function runProgram(program, params) {
   measureArea();
   function placeCanvas(width, height, x, y, shownWidth, shownHeight, whole) {
     const ratio = window.devicePixelRatio || 1;
+    canvasFor(whole);
     if (screen.width !== width) screen.width = width;
     if (screen.height !== height) screen.height = height;
     screen.classList.toggle('repeated', whole);
@@ -260,7 +278,8 @@ function runProgram(program, params) {
     recordingLink.click();
   }
 
-  screen.addEventListener('keydown', (event) => {
+  // The picture's keys, whichever canvas shows it now.
+  stage.addEventListener('keydown', (event) => {
     if (event.ctrlKey && event.code === 'F6') {
       event.preventDefault();
       if (!event.repeat) toggleRecording();
@@ -275,13 +294,13 @@ function runProgram(program, params) {
     if (!browserKeeps(event)) event.preventDefault();
     pressKey(event.code, true);  // a held key repeats its make code
   });
-  screen.addEventListener('keyup', (event) => {
+  stage.addEventListener('keyup', (event) => {
     if (!browserKeeps(event)) event.preventDefault();
     if (held.has(event.code)) pressKey(event.code, false);
   });
   // Keys held when the picture loses the focus are let go, so none stays down.
-  screen.addEventListener('blur', () => held.forEach((code) => pressKey(code, false)));
-  screen.addEventListener('pointerdown', () => screen.focus());
+  stage.addEventListener('focusout', () => held.forEach((code) => pressKey(code, false)));
+  stage.addEventListener('pointerdown', () => screen.focus());
 
   const escButton = document.getElementById('esc');
   escButton.addEventListener('pointerdown', () => pressKey('Escape', true));
@@ -371,6 +390,7 @@ function runProgram(program, params) {
   }
 
   const turn = new MessageChannel();
+  const heldBackTo = 4;  // ms, the least delay of a deeply nested timer
   const turnWaiters = [];
   turn.port1.onmessage = () => turnWaiters.shift()();
 
@@ -392,28 +412,35 @@ function runProgram(program, params) {
       recordButton.textContent = recording ? 'Stop' : 'Record';
       recordButton.setAttribute('aria-pressed', recording ? 'true' : 'false');
     },
-    // The module always resumes from a message, never inside a timer's callback: timers set
-    // from timers nested a few deep are held back to 4 ms, which would make every wait late.
+    // Timers set from timers nested a few deep are held back to at least 4 ms: a wait as long
+    // as that resumes the module straight from its timer, a shorter one (or one ended early)
+    // from a message, whose timers start unnested again.
     wait(ms, wake) {
+      ++counts.turns;
       return new Promise((resolve) => {
         let timer = 0;
         let resumed = false;
-        const resume = () => {
+        const resume = (fromTimer) => {
           if (resumed) return;
           resumed = true;
           clearTimeout(timer);
           wakeOnKey = null;
+          if (fromTimer) {
+            resolve();
+            return;
+          }
           turnWaiters.push(resolve);
           turn.port2.postMessage(0);
         };
         if (ms <= 0 || (wake && (keys.length || requests.length || recordingToggled))) {
-          resume();
+          resume(false);
           return;
         }
         // Timers count whole milliseconds and cut the rest: a wait rounded down would wake
         // short of its end and be asked again and again for the fraction left.
-        timer = setTimeout(resume, Math.ceil(ms));
-        if (wake) wakeOnKey = resume;
+        const whole = Math.ceil(ms);
+        timer = setTimeout(() => resume(whole >= heldBackTo), whole);
+        if (wake) wakeOnKey = () => resume(false);
       });
     },
     refresh: () => { ++counts.refreshes; },
