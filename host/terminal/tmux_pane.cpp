@@ -18,7 +18,10 @@ extern char** environ;
 namespace host {
 namespace {
 
-constexpr int longest_wait_ms = 200;
+// tmux always answers (it is the server this pane belongs to): the wait only bounds one that is
+// stuck. Starting a process can take a loaded machine longer than a terminal's answer takes, and
+// a corner not told means cells for the run, so it is longer than the terminal's wait.
+constexpr int longest_wait_ms = 1000;
 
 // What `arguments` (run from PATH) writes to its standard output within the wait; empty where
 // it does not run or end in time.

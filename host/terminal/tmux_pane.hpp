@@ -9,7 +9,7 @@ struct PaneCorner {
 };
 
 // Asks tmux (its server as TMUX names it, the pane as TMUX_PANE does) where the pane's corner
-// is, a status line at the top counted; none where tmux does not tell within 200 ms.
+// is, a status line at the top counted; none where tmux does not tell within a second.
 std::optional<PaneCorner> tmux_pane_corner();
 
 }  // namespace host
