@@ -101,8 +101,11 @@ class TerminalWindow {
             std::ofstream(config)
                 << "set -g status off\nset -g allow-passthrough on\n"
                    "set -g set-titles on\nset -g set-titles-string '#{pane_title}'\n";
+            // The program starts once kitty and tmux are up, as where a person types it: kitty's
+            // answers through tmux to a program started with them can come after the start's
+            // wait on a loaded machine, and the run then draws cells.
             inner = "exec tmux -L " + tmux_socket_ + " -f " + e2e::quoted(config) +
-                    " new-session " + e2e::quoted(inner);
+                    " new-session " + e2e::quoted("sleep 2; " + inner);
         }
         pid_ = std::stoi(e2e::command_output("DISPLAY=" + e2e::quoted(display) + " " + command +
                                              e2e::quoted(inner) + " >/dev/null 2>&1 & echo $!"));
